@@ -1,0 +1,66 @@
+# Shared compile settings for every target of the project.
+add_library(tarvo_build_flags INTERFACE)
+target_compile_options(tarvo_build_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic>)
+if(TARVO_SANITIZE)
+  set(_tarvo_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(tarvo_build_flags INTERFACE ${_tarvo_san})
+  target_link_options(tarvo_build_flags INTERFACE ${_tarvo_san})
+endif()
+
+set(TARVO_MODULE_TARGETS "")
+
+# tarvo_module(name DIR folder DEPS targets...)
+# One library target per module folder; its sources are every .cpp in the folder.
+function(tarvo_module name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  set(target tarvo_${name})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC
+      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:tarvo_build_flags>)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE
+      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  add_library(tarvo::${name} ALIAS ${target})
+  set(TARVO_MODULE_TARGETS ${TARVO_MODULE_TARGETS} ${target} PARENT_SCOPE)
+endfunction()
+
+# Adds every direct child folder of `dir` that has a CMakeLists.txt.
+function(tarvo_add_subdirectories dir)
+  file(GLOB children "${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt")
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(folder ${child} DIRECTORY)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()
+
+# tarvo_test(name [OWN_MAIN] SOURCES files... LIBS targets...)
+# A GoogleTest executable registered with CTest, run with the build tree's resource folder.
+function(tarvo_test name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tarvo_build_flags)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TARVO_RESOURCES=${TARVO_RESOURCE_DIR_BUILD}")
+endfunction()
+
+# tarvo_bench(name SOURCES files... LIBS targets...)
+function(tarvo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark tarvo_build_flags)
+endfunction()

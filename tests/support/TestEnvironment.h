@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tarvo/platform/foundation/Clock.h"
+
+namespace tarvo::testing {
+
+// A private TARVO_HOME for the duration of a test; removed with everything in it afterwards.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// Installs a manual clock on the main run loop and drops pending work; restores a system clock after.
+class ManualClockScope {
+public:
+    ManualClockScope();
+    ~ManualClockScope();
+    ManualClockScope(const ManualClockScope&) = delete;
+    ManualClockScope& operator=(const ManualClockScope&) = delete;
+    foundation::ManualClock& clock() { return *clock_; }
+    // Moves time forward in frames, running everything that comes due.
+    void advance(double seconds);
+    void runUntilIdle();
+
+private:
+    std::shared_ptr<foundation::ManualClock> clock_;
+};
+
+}  // namespace tarvo::testing
