@@ -1,0 +1,71 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tarvo::ui {
+
+// Physical orientation of the device, numbered as on the mobile framework.
+enum class DeviceOrientation {
+    unknown = 0,
+    portrait = 1,
+    portraitUpsideDown = 2,
+    landscapeLeft = 3,
+    landscapeRight = 4,
+    faceUp = 5,
+    faceDown = 6,
+};
+
+constexpr bool isPortrait(DeviceOrientation o) {
+    return o == DeviceOrientation::portrait || o == DeviceOrientation::portraitUpsideDown;
+}
+constexpr bool isLandscape(DeviceOrientation o) {
+    return o == DeviceOrientation::landscapeLeft || o == DeviceOrientation::landscapeRight;
+}
+
+enum class UserInterfaceIdiom { unspecified = -1, phone = 0, pad = 1 };
+
+// The device the library runs on. One process-wide object; every property can be overridden so tests
+// can play any phone or tablet.
+class Device {
+  public:
+    static Device& current();
+
+    // The hardware identifier: the machine field of uname ("x86_64" on a desktop), unless overridden.
+    std::string machineIdentifier() const;
+    void setMachineIdentifier(std::optional<std::string> identifier);
+
+    // Operating system version as text, "13.0" unless overridden.
+    std::string systemVersion() const;
+    void setSystemVersion(std::string version);
+
+    UserInterfaceIdiom userInterfaceIdiom() const;
+    void setUserInterfaceIdiom(UserInterfaceIdiom idiom);
+
+    DeviceOrientation orientation() const;
+    void setOrientation(DeviceOrientation orientation);
+
+    // A UUID text that stays the same for this installation: kept in the data folder, made on the first
+    // read. Absent when it cannot be kept, or when a test says so.
+    std::optional<std::string> identifierForVendor() const;
+    void setIdentifierForVendor(std::optional<std::string> identifier);
+    // Drops a value set by a test; the stored one is used again.
+    void clearIdentifierForVendorOverride();
+
+    // Drops every override (tests).
+    void reset();
+
+  private:
+    Device() = default;
+
+    mutable std::mutex mutex_;
+    std::optional<std::string> machine_;
+    std::string systemVersion_ = "13.0";
+    UserInterfaceIdiom idiom_ = UserInterfaceIdiom::phone;
+    DeviceOrientation orientation_ = DeviceOrientation::unknown;
+    bool vendorOverridden_ = false;
+    std::optional<std::string> vendor_;
+};
+
+}  // namespace tarvo::ui
