@@ -1,0 +1,139 @@
+#include "tarvo/platform/ui/Layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tarvo/platform/ui/View.h"
+
+namespace tarvo::ui {
+
+namespace {
+
+// The bounding box of a layer of `size` at position (0, 0).
+Rect boxAtOrigin(Size size, Point anchor, const AffineTransform& transform) {
+    const Rect local{-anchor.x * size.width, -anchor.y * size.height, size.width, size.height};
+    return transform.isIdentity() ? local : transform.apply(local);
+}
+
+}  // namespace
+
+Layer::~Layer() {
+    // Stopping reports finished == false to whoever waits; copy first, the callbacks may touch us.
+    auto running = std::move(animations_);
+    animations_.clear();
+    for (auto& entry : running) entry.second->stop(false);
+}
+
+std::shared_ptr<View> Layer::view() const {
+    return view_ ? view_->shared_from_this() : nullptr;
+}
+
+void Layer::setBounds(const Rect& bounds) {
+    if (bounds == bounds_) return;
+    const Rect old = bounds_;
+    changed("bounds", old, bounds);
+    bounds_ = bounds;
+    geometryChanged(old);
+}
+
+void Layer::setPosition(Point position) {
+    if (position == position_) return;
+    changed("position", position_, position);
+    position_ = position;
+}
+
+void Layer::setAnchorPoint(Point anchor) {
+    anchorPoint_ = anchor;
+}
+
+void Layer::setZPosition(double z) {
+    zPosition_ = z;
+}
+
+void Layer::setTransform(const AffineTransform& transform) {
+    if (transform == transform_) return;
+    changed("transform", transform_, transform);
+    transform_ = transform;
+}
+
+Rect Layer::frame() const {
+    const Rect box = boxAtOrigin(bounds_.size, anchorPoint_, transform_);
+    return box.offsetBy(position_.x, position_.y);
+}
+
+void Layer::setFrame(const Rect& frame) {
+    Size size = frame.size;
+    if (!transform_.isIdentity()) {
+        // Only a pure scale can be undone; otherwise the size stays and the frame only places the layer.
+        if (transform_.b == 0 && transform_.c == 0 && transform_.a != 0 && transform_.d != 0)
+            size = {frame.size.width / std::abs(transform_.a), frame.size.height / std::abs(transform_.d)};
+        else
+            size = bounds_.size;
+    }
+    const Rect box = boxAtOrigin(size, anchorPoint_, transform_);
+    setBounds({bounds_.origin, size});
+    setPosition({frame.origin.x - box.origin.x, frame.origin.y - box.origin.y});
+}
+
+Point Layer::convertToParent(Point local) const {
+    const Point q{local.x - bounds_.origin.x - anchorPoint_.x * bounds_.size.width,
+                  local.y - bounds_.origin.y - anchorPoint_.y * bounds_.size.height};
+    const Point t = transform_.apply(q);
+    return {position_.x + t.x, position_.y + t.y};
+}
+
+Point Layer::convertFromParent(Point parent) const {
+    const Point q = transform_.inverted().apply(Point{parent.x - position_.x, parent.y - position_.y});
+    return {q.x + bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
+            q.y + bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+}
+
+void Layer::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    changed("opacity", opacity_, opacity);
+    opacity_ = opacity;
+}
+
+void Layer::setHidden(bool hidden) {
+    hidden_ = hidden;
+}
+
+void Layer::setBackgroundColor(std::optional<Color> color) {
+    if (color == backgroundColor_) return;
+    changed("backgroundColor", backgroundColor_.value_or(Color::clearColor()),
+            color.value_or(Color::clearColor()));
+    backgroundColor_ = color;
+}
+
+void Layer::geometryChanged(const Rect& oldBounds) {
+    if (view_) view_->layerGeometryChanged(oldBounds);
+}
+
+std::shared_ptr<Animation> Layer::animation(const std::string& key) const {
+    for (const auto& entry : animations_)
+        if (entry.first == key) return entry.second;
+    return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& entry : animations_) keys.push_back(entry.first);
+    return keys;
+}
+
+void Layer::removeAnimation(const std::string& key) {
+    auto it =
+        std::find_if(animations_.begin(), animations_.end(), [&](const auto& e) { return e.first == key; });
+    if (it == animations_.end()) return;
+    auto animation = it->second;
+    animations_.erase(it);
+    animation->stop(false);
+}
+
+void Layer::removeAllAnimations() {
+    auto running = std::move(animations_);
+    animations_.clear();
+    for (auto& entry : running) entry.second->stop(false);
+}
+
+}  // namespace tarvo::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tarvo/platform/ui/Animation.h"
+#include "tarvo/platform/ui/Color.h"
+#include "tarvo/platform/ui/Geometry.h"
+
+namespace tarvo::ui {
+
+class View;
+
+// The model of what a view shows: geometry (bounds, position, anchor point, transform, z-position),
+// appearance (opacity, background, corner radius, border, shadow) and running animations by key.
+// A view owns its layer and reads its geometry from it.
+class Layer : public std::enable_shared_from_this<Layer> {
+  public:
+    Layer() = default;
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+    static std::shared_ptr<Layer> create() { return std::make_shared<Layer>(); }
+
+    // The view this layer backs (none for a free-standing layer).
+    std::shared_ptr<View> view() const;
+
+    Rect bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    Point position() const { return position_; }
+    void setPosition(Point position);
+    // Unit coordinates inside the bounds; (0.5, 0.5) by default. Changing it keeps the position, so the
+    // frame moves, as on the platform.
+    Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(Point anchor);
+    double zPosition() const { return zPosition_; }
+    void setZPosition(double z);
+    AffineTransform transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform);
+
+    // Derived from bounds, position, anchor point and transform (the transformed bounding box).
+    Rect frame() const;
+    // Sets bounds size and position so that `frame()` reads `frame`; under a rotation only the
+    // position follows.
+    void setFrame(const Rect& frame);
+
+    // Maps a point of this layer's bounds space to its superlayer's space, and back.
+    Point convertToParent(Point local) const;
+    Point convertFromParent(Point parent) const;
+
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    std::optional<Color> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> color);
+
+    double cornerRadius = 0;
+    bool masksToBounds = false;
+    double borderWidth = 0;
+    Color borderColor = Color::blackColor();
+    Color shadowColor = Color::blackColor();
+    double shadowOpacity = 0;
+    Size shadowOffset{0, -3};
+    double shadowRadius = 3;
+
+    // Adds `animation` under `key`, replacing (and stopping with finished == false) one already there.
+    void addAnimation(std::shared_ptr<Animation> animation, const std::string& key);
+    std::shared_ptr<Animation> animation(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimation(const std::string& key);
+    void removeAllAnimations();
+
+  private:
+    friend class View;
+    friend class Animation;
+    friend struct AnimationEngine;
+    void changed(const char* key, const AnimationValue& from, const AnimationValue& to);
+    void geometryChanged(const Rect& oldBounds);
+
+    View* view_ = nullptr;  // the owning view, cleared when it goes
+    Rect bounds_;
+    Point position_;
+    Point anchorPoint_{0.5, 0.5};
+    double zPosition_ = 0;
+    AffineTransform transform_;
+    double opacity_ = 1;
+    bool hidden_ = false;
+    std::optional<Color> backgroundColor_;
+    std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
+};
+
+}  // namespace tarvo::ui

@@ -1,0 +1,539 @@
+#include "tarvo/platform/ui/View.h"
+
+#include <algorithm>
+
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/ui/GestureRecognizer.h"
+#include "tarvo/platform/ui/LayoutConstraint.h"
+#include "tarvo/platform/ui/Window.h"
+
+namespace tarvo::ui {
+
+namespace {
+
+View::ConstraintSolver& solverSlot() {
+    static View::ConstraintSolver solver;
+    return solver;
+}
+
+View::DisplayHandler& displaySlot() {
+    static View::DisplayHandler handler;
+    return handler;
+}
+
+std::uint64_t nextObserverToken = 1;
+
+// One axis of an autoresizing step: the change of the superview's length is shared among the
+// flexible parts in proportion to their current lengths.
+std::pair<double, double> resizeAxis(double oldLength, double newLength, double origin, double size,
+                                     bool flexLead, bool flexSize, bool flexTrail) {
+    const int count = int(flexLead) + int(flexSize) + int(flexTrail);
+    if (count == 0) return {origin, size};
+    const double delta = newLength - oldLength;
+    const double lead = origin, trail = oldLength - origin - size;
+    const double sum = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
+    auto share = [&](double part) { return sum != 0 ? delta * part / sum : delta / count; };
+    return {origin + (flexLead ? share(lead) : 0), size + (flexSize ? share(size) : 0)};
+}
+
+}  // namespace
+
+View::View() : View(Rect{}) {}
+
+View::View(const Rect& frame) : layer_(Layer::create()) {
+    layer_->view_ = this;
+    layer_->setFrame(frame);
+}
+
+View::~View() {
+    layer_->view_ = nullptr;
+    for (auto& subview : subviews_) subview->superview_.reset();
+}
+
+// ---- Geometry
+
+void View::setFrame(const Rect& frame) {
+    const Rect old = this->frame();
+    layer_->setFrame(frame);
+    if (frameObservers_.empty()) return;
+    const Rect now = this->frame();
+    std::erase_if(frameObservers_, [](const FrameObserver& o) { return o.owner.expired(); });
+    auto observers = frameObservers_;
+    for (auto& observer : observers)
+        if (auto alive = observer.owner.lock()) observer.callback(old, now);
+}
+
+void View::setBounds(const Rect& bounds) {
+    layer_->setBounds(bounds);
+}
+
+void View::setCenter(Point center) {
+    layer_->setPosition(center);
+}
+
+void View::setTransform(const AffineTransform& transform) {
+    layer_->setTransform(transform);
+}
+
+std::uint64_t View::addFrameObserver(std::weak_ptr<void> owner, std::function<void(Rect, Rect)> callback) {
+    const auto token = nextObserverToken++;
+    frameObservers_.push_back({token, std::move(owner), std::move(callback)});
+    return token;
+}
+
+void View::removeFrameObserver(std::uint64_t token) {
+    std::erase_if(frameObservers_, [token](const FrameObserver& o) { return o.token == token; });
+}
+
+void View::layerGeometryChanged(const Rect& oldBounds) {
+    if (oldBounds.size == bounds().size) {
+        setNeedsLayout();
+        return;
+    }
+    setNeedsLayout();
+    if (auto parent = superview()) parent->setNeedsLayout();
+    resizeSubviews(oldBounds.size);
+}
+
+void View::resizeSubviews(Size oldSize) {
+    if (!autoresizesSubviews_) return;
+    const Size newSize = bounds().size;
+    auto children = subviews_;
+    for (auto& child : children) {
+        const auto mask = child->autoresizingMask_;
+        if (mask == AutoresizingMask::none) continue;
+        const Rect f = child->frame();
+        const auto [x, w] = resizeAxis(oldSize.width, newSize.width, f.origin.x, f.size.width,
+                                       hasMask(mask, AutoresizingMask::flexibleLeftMargin),
+                                       hasMask(mask, AutoresizingMask::flexibleWidth),
+                                       hasMask(mask, AutoresizingMask::flexibleRightMargin));
+        const auto [y, h] = resizeAxis(oldSize.height, newSize.height, f.origin.y, f.size.height,
+                                       hasMask(mask, AutoresizingMask::flexibleTopMargin),
+                                       hasMask(mask, AutoresizingMask::flexibleHeight),
+                                       hasMask(mask, AutoresizingMask::flexibleBottomMargin));
+        child->setFrame({x, y, w, h});
+    }
+}
+
+// ---- Appearance
+
+void View::setAlpha(double alpha) {
+    layer_->setOpacity(alpha);
+}
+
+void View::setHidden(bool hidden) {
+    layer_->setHidden(hidden);
+}
+
+void View::setBackgroundColor(std::optional<Color> color) {
+    layer_->setBackgroundColor(color);
+}
+
+Color View::tintColor() const {
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (v->tintColor_) return *v->tintColor_;
+    return Color::rgba(0, 122.0 / 255, 1);
+}
+
+void View::setTintColor(std::optional<Color> color) {
+    if (color == tintColor_) return;
+    tintColor_ = color;
+    // Every descendant that inherits sees the change.
+    std::function<void(View&)> spread = [&](View& v) {
+        v.tintColorDidChange();
+        for (auto& child : v.subviews_)
+            if (!child->tintColor_) spread(*child);
+    };
+    spread(*this);
+}
+
+void View::setContentMode(ContentMode mode) {
+    if (mode == contentMode_) return;
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+// ---- Hierarchy
+
+void View::addSubview(std::shared_ptr<View> view) {
+    if (!view) return;
+    attach(std::move(view), subviews_.size());
+}
+
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    if (!view) return;
+    attach(std::move(view), index);
+}
+
+void View::insertSubview(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling, bool aboveIt) {
+    if (!view) return;
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    if (it == subviews_.end()) {
+        attach(std::move(view), aboveIt ? subviews_.size() : 0);
+        return;
+    }
+    // Removing the view first may shift the sibling, so look it up again inside attach.
+    auto self = shared_from_this();
+    if (view->superview().get() == this) {
+        std::erase(subviews_, view);
+        it = std::find(subviews_.begin(), subviews_.end(), sibling);
+        subviews_.insert(it + (aboveIt ? 1 : 0), view);
+        setNeedsLayout();
+        return;
+    }
+    attach(view, std::size_t(it - subviews_.begin()) + (aboveIt ? 1 : 0));
+}
+
+void View::attach(std::shared_ptr<View> view, std::size_t index) {
+    if (view.get() == this) return;
+    auto self = shared_from_this();
+    if (view->superview().get() == this) {
+        // Moving among its siblings only.
+        std::erase(subviews_, view);
+        subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
+        setNeedsLayout();
+        return;
+    }
+    const auto oldWindow = view->window();
+    const auto newWindow = window();
+    view->willMoveToSuperview(self);
+    if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow);
+    if (auto old = view->superview()) {
+        old->willRemoveSubview(view);
+        std::erase(old->subviews_, view);
+        old->setNeedsLayout();
+    }
+    view->superview_ = self;
+    subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
+    view->setNeedsLayout();
+    setNeedsLayout();
+    view->didMoveToSuperview();
+    if (oldWindow != newWindow) {
+        std::function<void(View&)> did = [&](View& v) {
+            v.didMoveToWindow();
+            for (auto& child : std::vector(v.subviews_)) did(*child);
+        };
+        did(*view);
+    }
+    didAddSubview(view);
+}
+
+void View::notifyWindowChange(const std::shared_ptr<Window>& oldWindow,
+                              const std::shared_ptr<Window>& newWindow) {
+    // Leaving a window takes its first responder along.
+    if (oldWindow) {
+        if (auto responder = oldWindow->firstResponder(); responder && responder->isDescendant(*this))
+            responder->resignFirstResponder();
+    }
+    std::function<void(View&)> will = [&](View& v) {
+        v.willMoveToWindow(newWindow);
+        for (auto& child : std::vector(v.subviews_)) will(*child);
+    };
+    will(*this);
+}
+
+void View::removeFromSuperview() {
+    auto parent = superview();
+    if (!parent) return;
+    auto self = shared_from_this();
+    const auto oldWindow = window();
+    willMoveToSuperview(nullptr);
+    if (oldWindow) notifyWindowChange(oldWindow, nullptr);
+    parent->willRemoveSubview(self);
+    std::erase(parent->subviews_, self);
+    superview_.reset();
+    parent->setNeedsLayout();
+    didMoveToSuperview();
+    if (oldWindow) {
+        std::function<void(View&)> did = [&](View& v) {
+            v.didMoveToWindow();
+            for (auto& child : std::vector(v.subviews_)) did(*child);
+        };
+        did(*this);
+    }
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(it, it + 1, subviews_.end());
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(subviews_.begin(), it, it + 1);
+}
+
+void View::exchangeSubview(std::size_t a, std::size_t b) {
+    if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
+}
+
+bool View::isDescendant(const View& of) const {
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (v == &of) return true;
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+    if (tag_ == tag) return shared_from_this();
+    for (auto& child : subviews_)
+        if (auto found = child->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+std::shared_ptr<Window> View::window() const {
+    std::shared_ptr<const View> root = shared_from_this();
+    while (auto parent = root->superview()) root = parent;
+    return std::dynamic_pointer_cast<Window>(std::const_pointer_cast<View>(root));
+}
+
+// ---- Coordinates
+
+Point View::toWindow(Point point) const {
+    for (const View* v = this; v;) {
+        auto parent = v->superview_.lock();
+        if (!parent) {
+            // The root's own bounds space is the window's space.
+            return point;
+        }
+        point = v->layer_->convertToParent(point);
+        v = parent.get();
+    }
+    return point;
+}
+
+Point View::fromWindow(Point point) const {
+    std::vector<const View*> chain;
+    for (const View* v = this; v; v = v->superview_.lock().get()) chain.push_back(v);
+    // Skip the root: its bounds space is the window space.
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+        point = (*it)->layer_->convertFromParent(point);
+    return point;
+}
+
+Point View::convert(Point point, const View* to) const {
+    const Point w = toWindow(point);
+    return to ? to->fromWindow(w) : w;
+}
+
+Point View::convertFrom(Point point, const View* from) const {
+    return fromWindow(from ? from->toWindow(point) : point);
+}
+
+Rect View::convert(const Rect& rect, const View* to) const {
+    const Point corners[4] = {{rect.minX(), rect.minY()},
+                              {rect.maxX(), rect.minY()},
+                              {rect.minX(), rect.maxY()},
+                              {rect.maxX(), rect.maxY()}};
+    Rect out;
+    for (int i = 0; i < 4; ++i) {
+        const Point p = convert(corners[i], to);
+        out = i == 0 ? Rect{p, {}} : out.unionWith({p, {}});
+    }
+    return out;
+}
+
+Rect View::convertFrom(const Rect& rect, const View* from) const {
+    const Point corners[4] = {{rect.minX(), rect.minY()},
+                              {rect.maxX(), rect.minY()},
+                              {rect.minX(), rect.maxY()},
+                              {rect.maxX(), rect.maxY()}};
+    Rect out;
+    for (int i = 0; i < 4; ++i) {
+        const Point p = convertFrom(corners[i], from);
+        out = i == 0 ? Rect{p, {}} : out.unionWith({p, {}});
+    }
+    return out;
+}
+
+// ---- Events
+
+bool View::pointInside(Point point) const {
+    return bounds().contains(point);
+}
+
+std::shared_ptr<View> View::hitTest(Point point) {
+    if (isHidden() || alpha() < 0.01 || !userInteractionEnabled_ || !pointInside(point)) return nullptr;
+    // Front to back: higher z-position first, later subviews first among equals.
+    std::vector<View*> order;
+    order.reserve(subviews_.size());
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) order.push_back(it->get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](View* a, View* b) { return a->layer_->zPosition() > b->layer_->zPosition(); });
+    for (View* child : order) {
+        if (auto hit = child->hitTest(child->layer_->convertFromParent(point))) return hit;
+    }
+    return shared_from_this();
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer) return;
+    if (auto owner = recognizer->view()) {
+        if (owner.get() == this) return;
+        owner->removeGestureRecognizer(recognizer);
+    }
+    recognizer->view_ = weak_from_this();
+    recognizers_.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+    if (it == recognizers_.end()) return;
+    (*it)->view_.reset();
+    recognizers_.erase(it);
+}
+
+// ---- First responder
+
+bool View::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) return false;
+    auto w = window();
+    if (!w) return false;
+    return w->makeFirstResponder(shared_from_this());
+}
+
+bool View::resignFirstResponder() {
+    auto w = window();
+    if (w && w->firstResponder().get() == this) w->makeFirstResponder(nullptr);
+    return true;
+}
+
+bool View::isFirstResponder() const {
+    auto w = window();
+    return w && w->firstResponder().get() == this;
+}
+
+bool View::endEditing(bool /*force*/) {
+    auto w = window();
+    if (!w) return false;
+    auto responder = w->firstResponder();
+    if (!responder || !responder->isDescendant(*this)) return false;
+    return responder->resignFirstResponder();
+}
+
+EdgeInsets View::safeAreaInsets() const {
+    auto w = window();
+    if (!w || w.get() == this) return {};
+    const EdgeInsets insets = w->safeAreaInsets();
+    const Rect inWindow = convert(bounds(), static_cast<const View*>(nullptr));
+    const Rect wb = w->bounds();
+    return {std::max(0.0, insets.top - (inWindow.minY() - wb.minY())),
+            std::max(0.0, insets.left - (inWindow.minX() - wb.minX())),
+            std::max(0.0, insets.bottom - (wb.maxY() - inWindow.maxY())),
+            std::max(0.0, insets.right - (wb.maxX() - inWindow.maxX()))};
+}
+
+// ---- Layout
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+}
+
+void View::layoutIfNeeded() {
+    runLayoutCycle(*this);
+}
+
+Size View::sizeThatFits(Size /*size*/) const {
+    return bounds().size;
+}
+
+void View::sizeToFit() {
+    const Size fit = sizeThatFits(bounds().size);
+    const Rect f = frame();
+    setFrame({f.origin, fit});
+}
+
+void View::invalidateIntrinsicContentSize() {
+    setNeedsUpdateConstraints();
+    if (auto parent = superview()) parent->setNeedsLayout();
+    setNeedsLayout();
+}
+
+void View::setNeedsUpdateConstraints() {
+    needsUpdateConstraints_ = true;
+}
+
+void View::updateConstraintsIfNeeded() {
+    std::function<void(View&)> pass = [&](View& v) {
+        for (auto& child : std::vector(v.subviews_)) pass(*child);
+        if (v.needsUpdateConstraints_) {
+            v.needsUpdateConstraints_ = false;
+            v.updateConstraints();
+        }
+    };
+    pass(*this);
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
+    if (on == translatesMask_) return;
+    translatesMask_ = on;
+    setNeedsLayout();
+    if (auto parent = superview()) parent->setNeedsLayout();
+}
+
+void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
+    if (!constraint || std::find(constraints_.begin(), constraints_.end(), constraint) != constraints_.end())
+        return;
+    constraints_.push_back(constraint);
+    constraint->didInstall(std::static_pointer_cast<View>(shared_from_this()));
+    setNeedsLayout();
+}
+
+void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    if (std::erase(constraints_, constraint) > 0) {
+        if (constraint->installedOn().get() == this) constraint->didUninstall();
+        setNeedsLayout();
+    }
+}
+
+void View::setConstraintSolver(ConstraintSolver solver) {
+    solverSlot() = std::move(solver);
+}
+
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+}
+
+void View::setDisplayHandler(DisplayHandler handler) {
+    displaySlot() = std::move(handler);
+}
+
+void View::runLayoutCycle(View& root) {
+    auto keep = root.shared_from_this();
+    auto dirty = [](auto&& self, View& v) -> bool {
+        if (v.needsLayout_ || v.needsUpdateConstraints_) return true;
+        for (auto& child : v.subviews_)
+            if (self(self, *child)) return true;
+        return false;
+    };
+    auto layoutPass = [](auto&& self, View& v) -> void {
+        auto hold = v.shared_from_this();
+        if (v.needsLayout_) {
+            v.needsLayout_ = false;
+            v.layoutSubviews();
+        }
+        for (auto& child : std::vector(v.subviews_))
+            if (child->superview().get() == &v) self(self, *child);
+    };
+    constexpr int kMaxRounds = 100;
+    int round = 0;
+    for (; round < kMaxRounds && dirty(dirty, root); ++round) {
+        root.updateConstraintsIfNeeded();
+        if (solverSlot()) solverSlot()(root);
+        layoutPass(layoutPass, root);
+    }
+    if (round == kMaxRounds && dirty(dirty, root))
+        foundation::log("Layout did not settle after", kMaxRounds, "rounds");
+    auto display = [](auto&& self, View& v) -> void {
+        if (v.needsDisplay_) {
+            v.needsDisplay_ = false;
+            ++v.displayCount_;
+            if (displaySlot()) displaySlot()(v);
+        }
+        for (auto& child : std::vector(v.subviews_)) self(self, *child);
+    };
+    display(display, root);
+}
+
+}  // namespace tarvo::ui
