@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "tarvo/util/Utf8Reader.h"
+#include "tarvo/util/UnicodeText.h"
 #include "tarvo/util/Validations.h"
 
 namespace tarvo {
@@ -86,53 +86,6 @@ constexpr CreditCardType kAllTypes[] = {
     CreditCardType::TarjetaRipley, CreditCardType::MasterCard,
 };
 
-// Code points that join the character before them rather than start a new one: combining marks of the
-// common scripts, joiners, variation selectors, emoji modifiers and tags, Hangul vowel and final jamo.
-// Close enough to the platform's user-perceived characters for anything typed into a card field.
-bool extendsPrevious(char32_t c) {
-    constexpr std::pair<char32_t, char32_t> kRanges[] = {
-        {0x0300, 0x036F}, {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
-        {0x05C4, 0x05C5}, {0x05C7, 0x05C7},   {0x0610, 0x061A},   {0x064B, 0x065F},   {0x0670, 0x0670},
-        {0x06D6, 0x06DC}, {0x06DF, 0x06E4},   {0x06E7, 0x06E8},   {0x06EA, 0x06ED},   {0x0900, 0x0903},
-        {0x093A, 0x094F}, {0x0951, 0x0957},   {0x0962, 0x0963},   {0x0E31, 0x0E31},   {0x0E34, 0x0E3A},
-        {0x0E47, 0x0E4E}, {0x1160, 0x11FF},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200C, 0x200D},
-        {0x20D0, 0x20FF}, {0x302A, 0x302F},   {0x3099, 0x309A},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
-        {0xFF9E, 0xFF9F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
-    };
-    if (c < 0x0300) return false;
-    for (const auto& [low, high] : kRanges) {
-        if (c >= low && c <= high) return true;
-    }
-    return false;
-}
-
-bool isRegionalIndicator(char32_t c) {
-    return c >= 0x1F1E6 && c <= 0x1F1FF;
-}
-
-// Byte offset just past the character that starts at `pos`.
-std::size_t characterEnd(std::string_view text, std::size_t pos) {
-    std::size_t length = 1;
-    const char32_t first = detail::decodeUtf8(text, pos, length);
-    pos += length;
-    if (first == detail::kInvalidUtf8) return pos;
-    bool joinNext = false;
-    if (isRegionalIndicator(first) && pos < text.size()) {
-        if (isRegionalIndicator(detail::decodeUtf8(text, pos, length))) pos += length;
-    }
-    while (pos < text.size()) {
-        const char32_t next = detail::decodeUtf8(text, pos, length);
-        if (next == detail::kInvalidUtf8) break;
-        if (joinNext || extendsPrevious(next)) {
-            joinNext = next == 0x200D;
-            pos += length;
-        } else {
-            break;
-        }
-    }
-    return pos;
-}
-
 // A card number with its white space removed. Typed numbers are plain ASCII without blanks nearly
 // always; those are used in place, without a copy.
 class CardText {
@@ -162,9 +115,7 @@ class CardText {
     std::size_t count() const {
         const std::string_view t = text();
         if (ascii_) return t.size();
-        std::size_t n = 0;
-        for (std::size_t pos = 0; pos < t.size(); pos = characterEnd(t, pos)) ++n;
-        return n;
+        return detail::characterCount(t);
     }
 
     // The values of the first 1...6 characters read as decimal numbers; -1 where they are fewer or not
@@ -176,7 +127,7 @@ class CardText {
         std::int64_t value = 0;
         std::size_t pos = 0;
         for (std::size_t k = 1; k <= kMaxPrefixLength && pos < t.size(); ++k) {
-            const std::size_t end = ascii_ ? pos + 1 : characterEnd(t, pos);
+            const std::size_t end = ascii_ ? pos + 1 : detail::characterEnd(t, pos);
             if (end != pos + 1 || t[pos] < '0' || t[pos] > '9') break;
             value = value * 10 + (t[pos] - '0');
             values[k] = value;

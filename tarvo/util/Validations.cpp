@@ -1,6 +1,6 @@
 #include "tarvo/util/Validations.h"
 
-#include "tarvo/util/Utf8Reader.h"
+#include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 

@@ -1,0 +1,177 @@
+#include "tarvo/platform/foundation/UserDefaults.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/Paths.h"
+
+namespace tarvo::foundation {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and tells whether the close itself went well (it can report a late write error).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+nlohmann::json readObject(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nlohmann::json::object();
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return nlohmann::json::object();
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_object()) return nlohmann::json::object();
+    return parsed;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncDirectory(const std::string& dir) {
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// Temporary files left behind by a writer that died mid-write. Only called with the lock file held, so
+// no live writer owns one of them.
+void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+bool replaceFile(const std::string& dir, const std::string& fileName, const std::string& contents) {
+    const std::string prefix = "." + fileName + ".tmp";
+    removeStaleTemporaries(dir, prefix);
+    std::string temp = dir + "/" + prefix + "XXXXXX";
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    const bool written =
+        ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), contents) && ::fsync(fd.get()) == 0 && fd.close();
+    if (!written || ::rename(temp.c_str(), (dir + "/" + fileName).c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults("defaults.json");
+    return defaults;
+}
+
+UserDefaults::UserDefaults(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string UserDefaults::path() const {
+    return dataDirectory() + "/" + fileName_;
+}
+
+nlohmann::json UserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    return readObject(path());
+}
+
+std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const {
+    nlohmann::json all = dictionaryRepresentation();
+    auto it = all.find(key);
+    if (it == all.end()) return std::nullopt;
+    return std::move(*it);
+}
+
+std::optional<nlohmann::json> UserDefaults::dictionary(const std::string& key) const {
+    auto value = object(key);
+    if (!value || !value->is_object()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    auto value = object(key);
+    if (!value) return std::nullopt;
+    if (value->is_string()) return value->get<std::string>();
+    if (value->is_number()) return value->dump();
+    return std::nullopt;
+}
+
+bool UserDefaults::set(const nlohmann::json& value, const std::string& key) {
+    return update(key, value.is_null() ? nullptr : &value);
+}
+
+bool UserDefaults::removeObject(const std::string& key) {
+    return update(key, nullptr);
+}
+
+bool UserDefaults::update(const std::string& key, const nlohmann::json* value) {
+    std::lock_guard lock(mutex_);
+    const std::string dir = dataDirectory();
+    if (!ensureDirectory(dir)) {
+        log("UserDefaults: cannot create", dir);
+        return false;
+    }
+    // Read, change and write under one lock so writers in other processes lose nothing.
+    FileDescriptor lockFile(
+        ::open((dir + "/." + fileName_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFile.get() < 0) {
+        log("UserDefaults: cannot open the lock file in", dir);
+        return false;
+    }
+    while (::flock(lockFile.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    nlohmann::json all = readObject(dir + "/" + fileName_);
+    if (value) {
+        all[key] = *value;
+    } else {
+        all.erase(key);
+    }
+    std::string text;
+    try {
+        text = all.dump();
+    } catch (const nlohmann::json::exception&) {
+        log("UserDefaults: value for", key, "holds text that is not UTF-8; not stored");
+        return false;
+    }
+    if (!replaceFile(dir, fileName_, text)) {
+        log("UserDefaults: cannot write", dir + "/" + fileName_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvo::foundation

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tarvo::foundation {
+
+// Persistent key-value settings: one JSON object in a file of the library's data folder.
+// Every read goes to the file, so changes made by another process are seen at once. Every change
+// rewrites the whole file atomically (temporary file in the same folder, fsync, rename, fsync of the
+// folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read
+// or is not a JSON object reads as empty, and the next change replaces it whole.
+// Safe to use from several threads; changes from several processes are serialised with a lock file.
+class UserDefaults {
+  public:
+    // The library's settings, "defaults.json" in dataDirectory() (looked up on every use).
+    static UserDefaults& standard();
+
+    explicit UserDefaults(std::string fileName);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The value stored under the key, if any.
+    std::optional<nlohmann::json> object(const std::string& key) const;
+    // The value when it is a JSON object.
+    std::optional<nlohmann::json> dictionary(const std::string& key) const;
+    // The value when it is text; a number reads as its decimal text.
+    std::optional<std::string> string(const std::string& key) const;
+
+    // Stores (adds or replaces) the value; a null value removes the key, like the platform's nil.
+    // False when the file could not be written, or the value holds text that is not UTF-8; the stored
+    // file is then unchanged.
+    bool set(const nlohmann::json& value, const std::string& key);
+    bool removeObject(const std::string& key);
+
+    // Every stored entry (an empty object when there is no usable file).
+    nlohmann::json dictionaryRepresentation() const;
+
+    // Full path of the file in use right now.
+    std::string path() const;
+
+  private:
+    bool update(const std::string& key, const nlohmann::json* value);
+
+    std::string fileName_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace tarvo::foundation

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarvo::detail {
+
+// Marks a byte that does not start a valid UTF-8 sequence; it is taken as one character on its own.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// Decodes the code point at `pos` (which must be inside the text); `length` gets its byte count.
+char32_t decodeUtf8(std::string_view text, std::size_t pos, std::size_t& length);
+
+// Byte offset just past the user-perceived character that starts at `pos`: a code point with the
+// combining marks, joiners, variation selectors and emoji modifiers that follow it, or a pair of flag
+// letters. Close to the platform's grapheme clusters for anything typed into a checkout form.
+std::size_t characterEnd(std::string_view text, std::size_t pos);
+
+// Number of user-perceived characters of the UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
+// Letters, marks and digits of any script (the platform's alphanumeric set), approximated outside
+// ASCII by excluding the blocks of spaces, controls, punctuation, symbols, emoji and private use.
+bool isUnicodeAlphanumeric(char32_t c);
+
+}  // namespace tarvo::detail

@@ -1,0 +1,170 @@
+#include "tarvo/platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace tarvo::foundation {
+namespace {
+
+using nlohmann::json;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class UserDefaultsTest : public ::testing::Test {
+  protected:
+    testing::TemporaryHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+};
+
+TEST_F(UserDefaultsTest, storesInOneFileOfTheDataFolder) {
+    EXPECT_EQ(defaults.path(), home.path() + "/defaults.json");
+    EXPECT_FALSE(defaults.object("missing"));
+    EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+
+    ASSERT_TRUE(defaults.set("uno", "a"));
+    ASSERT_TRUE(defaults.set(json{{"t1", "s1"}}, "table"));
+    ASSERT_TRUE(defaults.set(42, "n"));
+    EXPECT_EQ(defaults.string("a"), "uno");
+    EXPECT_EQ(defaults.string("n"), "42");
+    EXPECT_FALSE(defaults.string("table"));
+    EXPECT_EQ(defaults.dictionary("table"), (json{{"t1", "s1"}}));
+    EXPECT_FALSE(defaults.dictionary("a"));
+    EXPECT_EQ(json::parse(readFile(defaults.path())),
+              (json{{"a", "uno"}, {"table", {{"t1", "s1"}}}, {"n", 42}}));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(defaults.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultsTest, entriesAreAddedOrReplacedAndOnlyRemovedOnRequest) {
+    ASSERT_TRUE(defaults.set("1", "a"));
+    ASSERT_TRUE(defaults.set("2", "b"));
+    ASSERT_TRUE(defaults.set("3", "a"));
+    EXPECT_EQ(defaults.dictionaryRepresentation(), (json{{"a", "3"}, {"b", "2"}}));
+    ASSERT_TRUE(defaults.removeObject("a"));
+    ASSERT_TRUE(defaults.set(nullptr, "zzz"));
+    EXPECT_EQ(defaults.dictionaryRepresentation(), (json{{"b", "2"}}));
+}
+
+TEST_F(UserDefaultsTest, changesMadeOutsideAreSeenAtOnce) {
+    ASSERT_TRUE(defaults.set("1", "a"));
+    writeFile(defaults.path(), R"({"a":"from elsewhere"})");
+    EXPECT_EQ(defaults.string("a"), "from elsewhere");
+}
+
+TEST_F(UserDefaultsTest, aBadFileReadsAsEmptyAndTheNextWriteReplacesIt) {
+    const std::vector<std::string> badFiles = {
+        R"({"a":"1","TarvoApiTokens":{"t":)",  // truncated
+        "not json at all",
+        "[1,2,3]",
+        "\"text\"",
+        "",
+        std::string("{\"a\":\"\xFF\"}"),  // not UTF-8
+        std::string("\0\0\0\0", 4),
+    };
+    for (const auto& bad : badFiles) {
+        SCOPED_TRACE(bad);
+        writeFile(defaults.path(), bad);
+        EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+        EXPECT_FALSE(defaults.object("a"));
+        ASSERT_TRUE(defaults.set("new", "b"));
+        EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"b", "new"}}));
+    }
+}
+
+TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {
+    ASSERT_TRUE(defaults.set("1", "a"));
+    std::filesystem::remove(defaults.path());
+    std::filesystem::create_directory(defaults.path());
+    EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+    // A folder in the way cannot be replaced; the write says so and nothing breaks.
+    EXPECT_FALSE(defaults.set("2", "a"));
+    EXPECT_TRUE(std::filesystem::is_directory(defaults.path()));
+}
+
+TEST_F(UserDefaultsTest, textThatIsNotUtf8IsRefusedAndTheFileKept) {
+    ASSERT_TRUE(defaults.set("1", "a"));
+    EXPECT_FALSE(defaults.set(std::string("\xC3\x28"), "b"));
+    EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"a", "1"}}));
+}
+
+TEST_F(UserDefaultsTest, writersOnSeveralThreadsLoseNothing) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, this] {
+            for (int i = 0; i < 25; ++i) defaults.set(i, "k" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(defaults.dictionaryRepresentation().size(), 100u);
+}
+
+// The child rewrites the file over and over, each time with one counter and a large payload made from
+// it, and reports each finished write through a pipe. Killed at any moment, it must leave a whole file.
+TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
+    const auto payload = [](int n) { return std::string(200000 + n, static_cast<char>('a' + n % 26)); };
+    int lastSeen = -1;
+    for (int round = 0; round < 12; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            for (int n = lastSeen + 1;; ++n) {
+                UserDefaults::standard().set(json{{"n", n}, {"payload", payload(n)}}, "entry");
+                if (::write(fds[1], "x", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(fds[1]);
+        // Let the child finish a few writes (more each round), then kill it wherever it is.
+        char buffer[1];
+        for (int i = 0; i <= round % 4; ++i) ASSERT_EQ(::read(fds[0], buffer, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fds[0]);
+
+        const json stored = json::parse(readFile(defaults.path()), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "round " << round;
+        const int n = stored.at("entry").at("n").get<int>();
+        EXPECT_GE(n, lastSeen);
+        EXPECT_EQ(stored["entry"]["payload"].get<std::string>(), payload(n));
+        lastSeen = n;
+
+        struct stat info {};
+        ASSERT_EQ(::stat(defaults.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    // The next write clears whatever temporary file a killed writer left behind.
+    ASSERT_TRUE(defaults.set("done", "after"));
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "defaults.json" || name == ".defaults.json.lock") << name;
+    }
+    EXPECT_EQ(defaults.object("entry").value()["n"], lastSeen);
+}
+
+}  // namespace
+}  // namespace tarvo::foundation
