@@ -25,6 +25,15 @@ const Bundle& Bundle::library() {
     return bundle;
 }
 
+const Bundle& Bundle::main() {
+    static const Bundle bundle = [] {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return Bundle(ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string());
+    }();
+    return bundle;
+}
+
 std::optional<std::string> Bundle::path(const std::string& name, const std::string& type) const {
     if (name.empty() || name.find("..") != std::string::npos) return std::nullopt;
     std::filesystem::path file = std::filesystem::path(path_) / (type.empty() ? name : name + "." + type);

@@ -13,6 +13,9 @@ public:
     // The library's own resources: $TARVO_RESOURCES when set, else the folder chosen at build time.
     static const Bundle& library();
 
+    // The host application's bundle: the folder that holds the running program.
+    static const Bundle& main();
+
     const std::string& bundlePath() const { return path_; }
 
     // Full path of "<name>.<type>" (or "<name>" when `type` is empty) when that file exists.
