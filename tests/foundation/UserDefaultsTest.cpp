@@ -120,11 +120,19 @@ TEST_F(UserDefaultsTest, writersOnSeveralThreadsLoseNothing) {
     EXPECT_EQ(defaults.dictionaryRepresentation().size(), 100u);
 }
 
+bool hasTemporaryFile(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind(".defaults.json.tmp", 0) == 0) return true;
+    }
+    return false;
+}
+
 // The child rewrites the file over and over, each time with one counter and a large payload made from
 // it, and reports each finished write through a pipe. Killed at any moment, it must leave a whole file.
 TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
     const auto payload = [](int n) { return std::string(200000 + n, static_cast<char>('a' + n % 26)); };
     int lastSeen = -1;
+    int killedMidWrite = 0;
     for (int round = 0; round < 12; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -138,13 +146,20 @@ TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
             }
         }
         ::close(fds[1]);
-        // Let the child finish a few writes (more each round), then kill it wherever it is.
+        // Let the child finish a few writes (more each round), then kill it: on odd rounds as soon as
+        // its temporary file shows up, on even rounds wherever it happens to be.
         char buffer[1];
         for (int i = 0; i <= round % 4; ++i) ASSERT_EQ(::read(fds[0], buffer, 1), 1);
+        if (round % 2 == 1) {
+            int status = 0;
+            while (!hasTemporaryFile(home.path()) && ::waitpid(child, &status, WNOHANG) == 0) {
+            }
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(fds[0]);
+        if (hasTemporaryFile(home.path())) ++killedMidWrite;
 
         const json stored = json::parse(readFile(defaults.path()), nullptr, false);
         ASSERT_TRUE(stored.is_object()) << "round " << round;
@@ -157,6 +172,7 @@ TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
         ASSERT_EQ(::stat(defaults.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
+    EXPECT_GT(killedMidWrite, 0);
     // The next write clears whatever temporary file a killed writer left behind.
     ASSERT_TRUE(defaults.set("done", "after"));
     for (const auto& entry : std::filesystem::directory_iterator(home.path())) {

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
@@ -38,11 +36,22 @@ class FileDescriptor {
     int fd_;
 };
 
+// The stored object; empty when the file is missing, unreadable, not a regular file or not a JSON object.
 nlohmann::json readObject(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nlohmann::json::object();
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return nlohmann::json::object();
+    // Non-blocking, so a FIFO in the way cannot hang the reader.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nlohmann::json::object();
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return nlohmann::json::object();
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) return nlohmann::json::object();
     return parsed;

@@ -1,0 +1,120 @@
+#include "tarvo/util/LocalStorageCardTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/UserDefaults.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace tarvo {
+namespace {
+
+using nlohmann::json;
+using Table = LocalStorageCardTokens::Table;
+
+class LocalStorageCardTokensTest : public ::testing::Test {
+  protected:
+    json storedFile() const {
+        std::ifstream in(foundation::UserDefaults::standard().path());
+        return json::parse(in, nullptr, false);
+    }
+    void writeFile(const std::string& text) const {
+        std::ofstream(foundation::UserDefaults::standard().path(), std::ios::trunc) << text;
+    }
+
+    testing::TemporaryHome home;
+    foundation::LogCapture log;
+    LocalStorageCardTokens& store = LocalStorageCardTokens::sharedInstance();
+};
+
+TEST_F(LocalStorageCardTokensTest, emptyUntilTheFirstSave) {
+    EXPECT_EQ(store.sessionKey, "TarvoApiTokens");
+    EXPECT_EQ(&store, &LocalStorageCardTokens::sharedInstance());
+    EXPECT_EQ(store.get(), std::nullopt);
+    EXPECT_FALSE(store.find("tok1"));
+    EXPECT_EQ(store.first("tok1"), std::nullopt);
+
+    ASSERT_TRUE(store.saveOnLocalStorage("tok1", "sec1"));
+    EXPECT_EQ(store.get(), (Table{{"tok1", "sec1"}}));
+    EXPECT_TRUE(store.find("tok1"));
+    EXPECT_FALSE(store.find("tok2"));
+    EXPECT_EQ(store.first("tok1"), (CardTokenEntry{"tok1", "sec1"}));
+    EXPECT_EQ(storedFile(), (json{{"TarvoApiTokens", {{"tok1", "sec1"}}}}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"saveOnLocalStorage.Success"});
+}
+
+TEST_F(LocalStorageCardTokensTest, entriesAreAddedOrReplacedNeverRemoved) {
+    ASSERT_TRUE(store.saveOnLocalStorage("b", "1"));
+    ASSERT_TRUE(store.saveOnLocalStorage("a", "2"));
+    ASSERT_TRUE(store.saveOnLocalStorage("b", "3"));
+    EXPECT_EQ(store.get(), (Table{{"a", "2"}, {"b", "3"}}));
+    // A lookup by key, whatever the order of the table.
+    EXPECT_EQ(store.first("b"), (CardTokenEntry{"b", "3"}));
+    EXPECT_EQ(store.first("a"), (CardTokenEntry{"a", "2"}));
+    // Other settings in the same file are left alone.
+    ASSERT_TRUE(foundation::UserDefaults::standard().set("x", "other"));
+    ASSERT_TRUE(store.saveOnLocalStorage("c", "4"));
+    EXPECT_EQ(storedFile()["other"], "x");
+    EXPECT_EQ(store.get()->size(), 3u);
+}
+
+TEST_F(LocalStorageCardTokensTest, aCardWithoutSecurityTokenIsNotStored) {
+    ASSERT_TRUE(store.saveOnLocalStorage("a", "1"));
+    log.clear();
+    EXPECT_FALSE(store.saveOnLocalStorage("b", std::nullopt));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"saveOnLocalStorage.Fail"});
+    EXPECT_EQ(store.get(), (Table{{"a", "1"}}));
+}
+
+TEST_F(LocalStorageCardTokensTest, tokensNeverReachTheLog) {
+    ASSERT_TRUE(store.saveOnLocalStorage("tok-4111", "sec-999"));
+    EXPECT_FALSE(log.contains("tok-4111"));
+    EXPECT_FALSE(log.contains("sec-999"));
+}
+
+TEST_F(LocalStorageCardTokensTest, anUnusableStoredValueReadsAsNoTableAndIsReplaced) {
+    const std::vector<std::string> files = {
+        R"({"TarvoApiTokens":"text"})",
+        R"({"TarvoApiTokens":["a","b"]})",
+        R"({"TarvoApiTokens":{"a":"1","b":2}})",
+        R"({"TarvoApiTokens":{"a":null}})",
+        R"({"TarvoApiTokens":{"a":{"b":"c"}}})",
+        R"({"TarvoApiTokens":null})",
+        R"({"TarvoApiTokens":{"a":"1")",
+        "not json",
+        "",
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        writeFile(file);
+        EXPECT_EQ(store.get(), std::nullopt);
+        EXPECT_FALSE(store.find("a"));
+        EXPECT_EQ(store.first("a"), std::nullopt);
+        ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
+        EXPECT_EQ(store.get(), (Table{{"new", "s"}}));
+        EXPECT_EQ(storedFile()["TarvoApiTokens"], (json{{"new", "s"}}));
+    }
+}
+
+TEST_F(LocalStorageCardTokensTest, anEmptyTableHasNoEntries) {
+    writeFile(R"({"TarvoApiTokens":{}})");
+    EXPECT_EQ(store.get(), Table{});
+    EXPECT_FALSE(store.find(""));
+    EXPECT_EQ(store.first(""), std::nullopt);
+}
+
+TEST_F(LocalStorageCardTokensTest, aTableThatCannotBeWrittenIsNotReportedAsSaved) {
+    std::filesystem::create_directory(foundation::UserDefaults::standard().path());
+    EXPECT_FALSE(store.saveOnLocalStorage("a", "1"));
+    EXPECT_TRUE(log.contains("saveOnLocalStorage.Fail"));
+    EXPECT_FALSE(log.contains("saveOnLocalStorage.Success"));
+}
+
+}  // namespace
+}  // namespace tarvo
