@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tarvo/platform/foundation/Data.h"
+#include "tarvo/platform/foundation/UrlRequest.h"
+
+namespace tarvo::foundation {
+
+// What came back for an HTTP request.
+struct HttpUrlResponse {
+    std::string url;
+    long statusCode = 0;
+    UrlRequest::HeaderFields headerFields;
+};
+
+// Why a transfer failed before a whole reply arrived.
+struct UrlError {
+    enum class Kind {
+        transport,     // connect, TLS, certificate, reset, malformed URL...: curl's own text
+        timedOut,      // the request's time-out or a synchronous deadline ran out
+        cancelled,     // the task was cancelled
+        invalidInput,  // the request itself cannot be sent safely (a header with a line break)
+    };
+    Kind kind = Kind::transport;
+    int curlCode = 0;  // the curl error code when curl reported it, else 0
+    std::string localizedDescription;
+};
+
+// The three slots of a finished transfer. With an error there is neither data nor response. Without
+// one, data is present (possibly empty) and response is absent only when the peer sent no HTTP status.
+struct UrlSessionResult {
+    std::optional<Data> data;
+    std::optional<HttpUrlResponse> response;
+    std::optional<UrlError> error;
+};
+
+class UrlSession;
+
+// One transfer. Nothing happens until resume(); the completion handler then runs exactly once, on a
+// worker thread of the session (never inside resume() or cancel()).
+class UrlSessionDataTask {
+  public:
+    using CompletionHandler = std::function<void(UrlSessionResult)>;
+
+    void resume();
+    // Ends the transfer with a cancelled error as soon as the worker notices (at most about a second).
+    void cancel();
+
+    struct Shared;
+    explicit UrlSessionDataTask(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// HTTPS requests over libcurl. Each transfer gets its own easy handle on a worker thread; connections,
+// TLS sessions and name look-ups are shared between transfers of one session so they can be reused.
+// Only https URLs are accepted; peer and host verification are always on.
+class UrlSession {
+  public:
+    struct Configuration {
+        // Default total time allowed for a transfer (a request may set its own).
+        double timeoutIntervalForRequest = 60.0;
+        double connectTimeout = 60.0;
+        // A PEM file of certificates trusted in addition to the system's (tests trust their own CA).
+        std::optional<std::string> additionalCaFile;
+        // Transfers beyond this many at once wait for a free worker.
+        std::size_t maximumConcurrentTransfers = 16;
+    };
+
+    using CompletionHandler = UrlSessionDataTask::CompletionHandler;
+
+    // The process-wide session the service clients use.
+    static UrlSession& shared();
+
+    UrlSession();
+    explicit UrlSession(Configuration configuration);
+    // Cancels what is in flight, drops the completions that have not run and joins the workers.
+    ~UrlSession();
+    UrlSession(const UrlSession&) = delete;
+    UrlSession& operator=(const UrlSession&) = delete;
+
+    Configuration configuration() const;
+    // Applies to transfers that start afterwards.
+    void setConfiguration(Configuration configuration);
+
+    std::shared_ptr<UrlSessionDataTask> dataTask(UrlRequest request, CompletionHandler completion);
+
+    // Runs the request on a worker and blocks the caller until it ends or `deadlineSeconds` pass; on the
+    // deadline the transfer is cancelled and a timedOut error returned. The worker never needs the
+    // main queue, so the main thread may be the one waiting.
+    UrlSessionResult synchronousDataTask(UrlRequest request, double deadlineSeconds);
+
+    struct Impl;
+
+  private:
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace tarvo::foundation

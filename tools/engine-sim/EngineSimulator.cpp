@@ -1,0 +1,339 @@
+#include "tools/engine-sim/EngineSimulator.h"
+
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tools/engine-sim/TestCertificates.h"
+
+namespace tarvo::enginesim {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+struct EngineSimulator::Impl {
+    explicit Impl(const Options& options) : engines(options.rsaBits) {}
+
+    void record(const RecordedRequest& request) {
+        {
+            std::lock_guard lock(mutex);
+            recorded.push_back(request);
+        }
+        arrived.notify_all();
+    }
+
+    std::optional<Fault> faultFor(const std::string& target) {
+        std::lock_guard lock(mutex);
+        for (const auto& [prefix, fault] : faults) {
+            if (target.starts_with(prefix)) return fault;
+        }
+        return std::nullopt;
+    }
+
+    void handled(const RecordedRequest& request, unsigned status) {
+        std::function<void(const RecordedRequest&, unsigned)> callback;
+        {
+            std::lock_guard lock(mutex);
+            callback = observer;
+        }
+        if (callback) callback(request, status);
+    }
+
+    void accept();
+
+    SimulatedEngines engines;
+    mutable std::mutex mutex;
+    mutable std::condition_variable arrived;
+    std::vector<RecordedRequest> recorded;
+    std::vector<std::pair<std::string, Fault>> faults;
+    std::function<void(const RecordedRequest&, unsigned)> observer;
+    std::string caFile;
+    bool removeCaFile = false;
+    std::string caPem;
+    std::uint16_t port = 0;
+
+    // Declared in this order so that connections (owned by pending handlers) go with the io_context,
+    // before the TLS context they use.
+    ssl::context tls{ssl::context::tls_server};
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    std::thread thread;
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(tcp::socket socket, ssl::context& tls, EngineSimulator::Impl& server)
+        : stream_(std::move(socket), tls), timer_(stream_.get_executor()), server_(server) {}
+
+    void run() {
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+        stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->read();
+        });
+    }
+
+  private:
+    void read() {
+        // An idle keep-alive connection may stay open as long as the client likes.
+        beast::get_lowest_layer(stream_).expires_never();
+        parser_.emplace();
+        parser_->body_limit(4 * 1024 * 1024);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, size_t) {
+                             if (ec) return self->close();
+                             self->onRequest();
+                         });
+    }
+
+    void onRequest() {
+        auto& message = parser_->get();
+        RecordedRequest request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        for (const auto& field : message) {
+            request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        }
+        request.body = message.body();
+        keepAlive_ = message.keep_alive();
+        server_.record(request);
+
+        const auto fault = server_.faultFor(request.target);
+        if (!fault) {
+            const EngineReply reply = server_.engines.handle(request);
+            server_.handled(request, reply.status);
+            return send(serialise(reply.status, reply.body, reply.contentType));
+        }
+        switch (fault->kind) {
+            case Fault::Kind::neverAnswer:
+                server_.handled(request, 0);
+                return read();  // notices when the client gives up and closes
+            case Fault::Kind::resetConnection: {
+                server_.handled(request, 0);
+                beast::error_code ec;
+                auto& socket = beast::get_lowest_layer(stream_).socket();
+                socket.set_option(asio::socket_base::linger(true, 0), ec);
+                socket.close(ec);
+                return;
+            }
+            case Fault::Kind::notHttp:
+                server_.handled(request, 0);
+                keepAlive_ = false;
+                return send("THIS IS NOT HTTP\r\n\r\n");
+            case Fault::Kind::trickle: {
+                const EngineReply reply = server_.engines.handle(request);
+                server_.handled(request, reply.status);
+                outgoing_ = serialise(reply.status, reply.body, reply.contentType);
+                interval_ = fault->interval;
+                sent_ = 0;
+                return trickle();
+            }
+            case Fault::Kind::reply:
+                server_.handled(request, fault->statusCode);
+                return send(serialise(fault->statusCode, fault->body, "application/json"));
+        }
+    }
+
+    std::string serialise(unsigned status, const std::string& body, const std::string& contentType) {
+        http::response<http::string_body> response{static_cast<http::status>(status), 11};
+        response.set(http::field::server, "tarvo-engine-sim");
+        if (!body.empty()) response.set(http::field::content_type, contentType);
+        response.keep_alive(keepAlive_);
+        response.body() = body;
+        response.prepare_payload();
+        std::ostringstream out;
+        out << response;
+        return out.str();
+    }
+
+    void send(std::string bytes) {
+        outgoing_ = std::move(bytes);
+        asio::async_write(stream_, asio::buffer(outgoing_),
+                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec || !self->keepAlive_) return self->close();
+                              self->read();
+                          });
+    }
+
+    void trickle() {
+        if (sent_ >= outgoing_.size()) {
+            if (!keepAlive_) return close();
+            return read();
+        }
+        asio::async_write(stream_, asio::buffer(outgoing_.data() + sent_, 1),
+                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec) return self->close();
+                              ++self->sent_;
+                              self->timer_.expires_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::duration<double>(self->interval_)));
+                              self->timer_.async_wait([self](beast::error_code waitError) {
+                                  if (!waitError) self->trickle();
+                              });
+                          });
+    }
+
+    void close() {
+        beast::error_code ec;
+        auto& socket = beast::get_lowest_layer(stream_).socket();
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        socket.close(ec);
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    asio::steady_timer timer_;
+    EngineSimulator::Impl& server_;
+    std::string outgoing_;
+    size_t sent_ = 0;
+    double interval_ = 0.2;
+    bool keepAlive_ = true;
+};
+
+std::string writeCaFile(const std::string& path, const std::string& pem, bool& temporary) {
+    std::string target = path;
+    temporary = target.empty();
+    if (temporary) {
+        std::string pattern = "/tmp/tarvo-engine-sim-ca-XXXXXX.pem";
+        const int fd = mkstemps(pattern.data(), 4);
+        if (fd < 0) throw std::runtime_error("engine simulator: cannot create the CA file");
+        ::close(fd);
+        target = pattern;
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << pem;
+    if (!out) throw std::runtime_error("engine simulator: cannot write the CA file " + target);
+    return target;
+}
+
+}  // namespace
+
+void EngineSimulator::Impl::accept() {
+    acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!ec) {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), tls, *this)->run();
+        }
+        accept();
+    });
+}
+
+EngineSimulator::EngineSimulator() : EngineSimulator(Options{}) {}
+
+EngineSimulator::EngineSimulator(Options options) : impl_(std::make_unique<Impl>(options)) {
+    const TestCertificates trusted = TestCertificates::make();
+    const TestCertificates served = options.untrustedCertificate ? TestCertificates::make() : trusted;
+    impl_->caPem = trusted.caCertificatePem;
+    impl_->caFile = writeCaFile(options.caFilePath, trusted.caCertificatePem, impl_->removeCaFile);
+
+    auto& tls = impl_->tls;
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                    ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    tls.use_certificate_chain(asio::buffer(served.serverCertificatePem));
+    tls.use_private_key(asio::buffer(served.serverPrivateKeyPem), ssl::context::pem);
+
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options.port);
+    impl_->acceptor.open(endpoint.protocol());
+    impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+    impl_->acceptor.bind(endpoint);
+    impl_->acceptor.listen(asio::socket_base::max_listen_connections);
+    impl_->port = impl_->acceptor.local_endpoint().port();
+    impl_->accept();
+    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+}
+
+EngineSimulator::~EngineSimulator() {
+    asio::post(impl_->io, [impl = impl_.get()] {
+        beast::error_code ec;
+        impl->acceptor.close(ec);
+    });
+    impl_->io.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->removeCaFile) std::remove(impl_->caFile.c_str());
+}
+
+std::uint16_t EngineSimulator::port() const {
+    return impl_->port;
+}
+
+std::string EngineSimulator::baseUrl() const {
+    return "https://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::string EngineSimulator::paymentEngineUrl() const {
+    return baseUrl() + std::string(SimulatedEngines::kPaymentEnginePath);
+}
+
+std::string EngineSimulator::walletEngineUrl() const {
+    return baseUrl() + std::string(SimulatedEngines::kWalletEnginePath);
+}
+
+const std::string& EngineSimulator::caFile() const {
+    return impl_->caFile;
+}
+
+const std::string& EngineSimulator::caCertificatePem() const {
+    return impl_->caPem;
+}
+
+SimulatedEngines& EngineSimulator::engines() {
+    return impl_->engines;
+}
+
+std::vector<RecordedRequest> EngineSimulator::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded;
+}
+
+void EngineSimulator::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recorded.clear();
+}
+
+bool EngineSimulator::waitForRequests(std::size_t count, double timeoutSeconds) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->arrived.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                   [&] { return impl_->recorded.size() >= count; });
+}
+
+void EngineSimulator::setFault(std::string pathPrefix, Fault fault) {
+    std::lock_guard lock(impl_->mutex);
+    for (auto& entry : impl_->faults) {
+        if (entry.first == pathPrefix) {
+            entry.second = std::move(fault);
+            return;
+        }
+    }
+    impl_->faults.emplace_back(std::move(pathPrefix), std::move(fault));
+}
+
+void EngineSimulator::clearFaults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+void EngineSimulator::setRequestObserver(std::function<void(const RecordedRequest&, unsigned)> observer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->observer = std::move(observer);
+}
+
+}  // namespace tarvo::enginesim

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/engine-sim/SimulatedEngines.h"
+
+namespace tarvo::enginesim {
+
+// A way for the simulator to misbehave on purpose, for tests of the clients' failure handling.
+struct Fault {
+    enum class Kind {
+        neverAnswer,      // reads the request and never writes anything
+        trickle,          // writes a whole reply one byte at a time, `interval` seconds apart
+        resetConnection,  // reads the request and resets the TCP connection
+        reply,            // answers `statusCode` with `body` instead of the engine
+        notHttp,          // writes bytes that are not HTTP and closes
+    };
+    Kind kind = Kind::reply;
+    unsigned statusCode = 200;
+    std::string body;
+    double interval = 0.2;
+
+    static Fault neverAnswer() { return make(Kind::neverAnswer); }
+    static Fault trickle(double secondsPerByte = 0.2) {
+        Fault fault = make(Kind::trickle);
+        fault.interval = secondsPerByte;
+        return fault;
+    }
+    static Fault resetConnection() { return make(Kind::resetConnection); }
+    static Fault notHttp() { return make(Kind::notHttp); }
+    static Fault reply(unsigned status, std::string body) {
+        Fault fault = make(Kind::reply);
+        fault.statusCode = status;
+        fault.body = std::move(body);
+        return fault;
+    }
+    // A JSON body fit for every record, with another status.
+    static Fault status(unsigned code) {
+        return reply(code, code == 204 ? "" : R"({"success":true,"messageCode":"00","message":"OK"})");
+    }
+    static Fault emptyBody() { return reply(200, ""); }
+    static Fault notJson() { return reply(200, "<html><body>Service unavailable</body></html>"); }
+    // Valid JSON whose members have the wrong types for every reply record.
+    static Fault wrongTypes() { return reply(200, R"({"success":"true","messageCode":0,"message":false})"); }
+    // The engine refuses the request: success false with its own code and message.
+    static Fault refused(const std::string& code, const std::string& message) {
+        return reply(200,
+                     nlohmann::json{{"success", false}, {"messageCode", code}, {"message", message}}.dump());
+    }
+
+  private:
+    static Fault make(Kind kind) {
+        Fault fault;
+        fault.kind = kind;
+        return fault;
+    }
+};
+
+// Both engines over HTTPS on the loopback interface, on an ephemeral port, with a certificate from a
+// certificate authority made at start (its certificate is written to caFile() for the client to trust).
+// Every request is recorded. Runs its own network thread; stops and joins it when destroyed.
+class EngineSimulator {
+  public:
+    struct Options {
+        std::uint16_t port = 0;  // 0: any free port
+        // Serve a certificate from another authority than the one in caFile(): clients must refuse it.
+        bool untrustedCertificate = false;
+        int rsaBits = 2048;
+        // Where to write the CA certificate; a temporary file (removed at the end) when empty.
+        std::string caFilePath;
+    };
+
+    EngineSimulator();
+    explicit EngineSimulator(Options options);
+    ~EngineSimulator();
+    EngineSimulator(const EngineSimulator&) = delete;
+    EngineSimulator& operator=(const EngineSimulator&) = delete;
+
+    std::uint16_t port() const;
+    // "https://127.0.0.1:<port>"
+    std::string baseUrl() const;
+    // baseUrl() + "/payment-engine-rest" and + "/wallet-engine-rest".
+    std::string paymentEngineUrl() const;
+    std::string walletEngineUrl() const;
+    const std::string& caFile() const;
+    const std::string& caCertificatePem() const;
+
+    SimulatedEngines& engines();
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+    // Waits (in real time) until at least `count` requests have arrived.
+    bool waitForRequests(std::size_t count, double timeoutSeconds) const;
+
+    // Misbehave for requests whose path starts with `pathPrefix` ("" for every request).
+    void setFault(std::string pathPrefix, Fault fault);
+    void clearFaults();
+
+    // Told about every request once it has been handled (on the network thread), with the status sent
+    // (0 when a fault sent none).
+    void setRequestObserver(std::function<void(const RecordedRequest&, unsigned status)> observer);
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarvo::enginesim

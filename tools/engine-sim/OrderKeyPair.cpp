@@ -1,0 +1,95 @@
+#include "tools/engine-sim/OrderKeyPair.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "tarvo/platform/foundation/Base64.h"
+
+namespace tarvo::enginesim {
+
+struct OrderKeyPair::Key {
+    EVP_PKEY* pkey = nullptr;
+    ~Key() { EVP_PKEY_free(pkey); }
+};
+
+namespace {
+struct CtxDeleter {
+    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxDeleter>;
+}  // namespace
+
+OrderKeyPair::OrderKeyPair(int bits) : key_(std::make_unique<Key>()) {
+    key_->pkey = EVP_RSA_gen(static_cast<unsigned>(bits));
+    if (!key_->pkey) throw std::runtime_error("engine simulator: RSA key generation failed");
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!bio || PEM_write_bio_PUBKEY(bio, key_->pkey) != 1) {
+        BIO_free(bio);
+        throw std::runtime_error("engine simulator: public key export failed");
+    }
+    char* bytes = nullptr;
+    const long length = BIO_get_mem_data(bio, &bytes);
+    publicKeyPem_.assign(bytes, static_cast<size_t>(length));
+    BIO_free(bio);
+}
+
+OrderKeyPair::~OrderKeyPair() = default;
+
+int OrderKeyPair::blockSize() const {
+    return EVP_PKEY_get_size(key_->pkey);
+}
+
+std::optional<foundation::Data> OrderKeyPair::decrypt(const foundation::Data& cipher) const {
+    const size_t block = static_cast<size_t>(blockSize());
+    if (cipher.empty() || cipher.size() % block != 0) return std::nullopt;
+    foundation::Data clear;
+    for (size_t offset = 0; offset < cipher.size(); offset += block) {
+        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey, nullptr));
+        if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
+            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+            return std::nullopt;
+        size_t length = block;
+        foundation::Data out(block);
+        if (EVP_PKEY_decrypt(ctx.get(), out.data(), &length, cipher.data() + offset, block) != 1)
+            return std::nullopt;
+        clear.insert(clear.end(), out.begin(), out.begin() + static_cast<long>(length));
+    }
+    return clear;
+}
+
+std::optional<std::string> OrderKeyPair::decryptBase64(std::string_view base64) const {
+    auto cipher = foundation::base64DecodeStrict(base64);
+    if (!cipher) return std::nullopt;
+    auto clear = decrypt(*cipher);
+    if (!clear) return std::nullopt;
+    return foundation::stringFromData(*clear);
+}
+
+std::string OrderKeyPair::encryptToBase64(std::string_view clear) const {
+    const size_t block = static_cast<size_t>(blockSize());
+    const size_t chunk = block - 11;
+    foundation::Data cipher;
+    size_t offset = 0;
+    do {
+        const size_t length = std::min(chunk, clear.size() - offset);
+        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey, nullptr));
+        if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+            throw std::runtime_error("engine simulator: encryption failed");
+        foundation::Data out(block);
+        size_t outLength = block;
+        if (EVP_PKEY_encrypt(ctx.get(), out.data(), &outLength,
+                             reinterpret_cast<const unsigned char*>(clear.data()) + offset, length) != 1)
+            throw std::runtime_error("engine simulator: encryption failed");
+        cipher.insert(cipher.end(), out.begin(), out.begin() + static_cast<long>(outLength));
+        offset += length;
+    } while (offset < clear.size());
+    return foundation::base64Encode(cipher);
+}
+
+}  // namespace tarvo::enginesim

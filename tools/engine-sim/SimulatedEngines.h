@@ -1,0 +1,146 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/engine-sim/OrderKeyPair.h"
+
+namespace tarvo::enginesim {
+
+// One request as it reached the simulator.
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query as sent, e.g. "/payment-engine-rest/payment/operation"
+    std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent
+    std::string body;
+
+    // The value of a header (names compare without regard to case).
+    std::optional<std::string> header(std::string_view name) const;
+    // The headers other than the ones the HTTP protocol itself needs (Host, Content-Length).
+    std::vector<std::pair<std::string, std::string>> applicationHeaders() const;
+    // The body parsed as JSON; null when it is not JSON.
+    nlohmann::json jsonBody() const;
+};
+
+struct EngineReply {
+    unsigned status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
+// Card numbers whose authorisation outcome is fixed. Any other number that passes the Luhn check is
+// approved; one that fails it is declined as an invalid card.
+namespace TestCards {
+inline constexpr std::string_view approved = "4111111111111111";
+inline constexpr std::string_view approvedMastercard = "5555555555554444";
+inline constexpr std::string_view approvedAmex = "378282246310005";
+inline constexpr std::string_view declined = "4000000000000002";
+inline constexpr std::string_view engineError = "4000000000000119";
+}  // namespace TestCards
+
+// What the simulated payment engine puts in the order it returns.
+struct OrderSettings {
+    std::string merchantName = "Tienda Tarvo";
+    std::string businessService = "ecommerce";
+    bool enableWallet = true;
+    bool enablePlanQuota = true;
+    bool paymentDynamicFields = true;
+    // The wallet user code of the order; when absent the one the order request sent is echoed.
+    std::optional<std::string> userCode;
+    std::string currencySymbol = "S/";
+    std::vector<std::string> availableBrands = {"VISA", "MSCD", "AMEX", "DINC"};
+    // The payment signature of the view settings (sent back with the authorisation).
+    std::string paymentSignature = "sim-payment-signature";
+    // editableFields statuses ("1" hidden, "2" visible, anything else editable).
+    std::string cardHolderNameStatus = "3";
+    std::string documentStatus = "3";
+    std::string emailStatus = "3";
+};
+
+// A card kept in the simulated wallet.
+struct SavedCard {
+    std::string user;
+    std::string token;
+    std::string securityToken;
+    std::string number;  // kept to decide payments made with the token
+    std::string expiry;  // "MMYY"
+    std::string brand;
+    bool confirmed = true;
+    bool expired = false;
+    bool codeRequired = true;
+    // The card as the wallet engine lists it.
+    nlohmann::json toJson() const;
+};
+
+// One authorisation the simulated payment engine decided.
+struct Authorisation {
+    std::string merchant;                   // the "merchant" header
+    std::string signature;                  // the "signature" header
+    std::optional<std::string> cardNumber;  // decrypted, new-card road
+    std::optional<std::string> expiry;      // decrypted, new-card road
+    std::optional<std::string> token;       // wallet road
+    bool securityCodeDecrypted = false;
+    bool accepted = false;
+    std::string resultCode;
+};
+
+// The two engines' behaviour, apart from any transport: the payment engine (order, plans, payment
+// fields, authorisation) and the wallet engine (saved cards, tokens, device registration). Thread-safe.
+class SimulatedEngines {
+  public:
+    static constexpr std::string_view kPaymentEnginePath = "/payment-engine-rest";
+    static constexpr std::string_view kWalletEnginePath = "/wallet-engine-rest";
+
+    explicit SimulatedEngines(int rsaBits = 2048);
+
+    EngineReply handle(const RecordedRequest& request);
+
+    const OrderKeyPair& keyPair() const { return *keys_; }
+
+    void setOrderSettings(OrderSettings settings);
+    OrderSettings orderSettings() const;
+    // The "planes" list for a BIN (null: the reply has no "planes"); other BINs get the default plans.
+    void setPlans(const std::string& bin, nlohmann::json planes);
+    static nlohmann::json defaultPlans();
+    // The payment-field statuses for a BIN; other BINs get "2" (visible) for all three.
+    void setPaymentFields(const std::string& bin, nlohmann::json fields);
+
+    // Stores a card for `user` as if it had been tokenised, and returns it.
+    SavedCard addSavedCard(const std::string& user, const std::string& number,
+                           const std::string& expiry = "1230");
+    std::vector<SavedCard> savedCards(const std::string& user) const;
+    std::vector<Authorisation> authorisations() const;
+
+    // Brand code of a card number as the checkout names it ("VISA", "MSCD", "AMEX", "DINC", ...).
+    static std::string brandCode(std::string_view number);
+    static bool luhnValid(std::string_view number);
+
+  private:
+    EngineReply order(const RecordedRequest& request, const nlohmann::json& body);
+    EngineReply plans(const nlohmann::json& body);
+    EngineReply paymentFields(const std::string& bin);
+    EngineReply authorise(const RecordedRequest& request, const nlohmann::json& body);
+    EngineReply listCards(const nlohmann::json& body);
+    EngineReply createToken(const nlohmann::json& body);
+    EngineReply removeToken(const nlohmann::json& body);
+    EngineReply registerDevice(const nlohmann::json& body);
+    std::string newToken(std::string_view prefix);
+
+    std::unique_ptr<OrderKeyPair> keys_;
+    mutable std::mutex mutex_;
+    OrderSettings settings_;
+    std::map<std::string, nlohmann::json> plansByBin_;
+    std::map<std::string, nlohmann::json> fieldsByBin_;
+    std::vector<SavedCard> cards_;
+    std::vector<Authorisation> authorisations_;
+    unsigned long long tokenCounter_ = 0;
+};
+
+}  // namespace tarvo::enginesim
