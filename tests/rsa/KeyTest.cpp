@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "TestKeys.h"
+#include "tarvo/platform/foundation/Base64.h"
+#include "tarvo/rsa/PrivateKey.h"
+#include "tarvo/rsa/PublicKey.h"
+#include "tarvo/rsa/TarvoRSA.h"
+#include "tarvo/rsa/TarvoRSAError.h"
+
+using namespace tarvo;
+namespace tt = tarvo::testing;
+using foundation::Data;
+using tt::testKey2048;
+using Case = TarvoRSAError::Case;
+
+namespace {
+
+template <typename F>
+std::optional<TarvoRSAError> thrown(F&& f) {
+    try {
+        f();
+    } catch (const TarvoRSAError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A folder standing for a bundle, removed afterwards.
+class TemporaryBundle {
+  public:
+    TemporaryBundle() {
+        char pattern[] = "/tmp/tarvo-bundle-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TemporaryBundle() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    void write(const std::string& file, const std::string& bytes) const {
+        std::ofstream(path_ + "/" + file, std::ios::binary) << bytes;
+    }
+    foundation::Bundle bundle() const { return foundation::Bundle(path_); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(Keys, EveryPemFormGivesTheSameKey) {
+    const auto& pair = testKey2048();
+    for (const auto& pem : {pair.publicPkcs1Pem, pair.publicX509Pem}) {
+        for (const auto& text : {pem, tt::withCrlf(pem)}) {
+            auto key = PublicKey::fromPemEncoded(text);
+            EXPECT_EQ(key->data(), pair.publicPkcs1Der);
+            EXPECT_EQ(key->reference()->blockSize(), 256u);
+        }
+    }
+    for (const auto& pem : {pair.privatePkcs1Pem, pair.privatePkcs8Pem}) {
+        for (const auto& text : {pem, tt::withCrlf(pem)}) {
+            EXPECT_EQ(PrivateKey::fromPemEncoded(text)->data(), pair.privatePkcs1Der);
+        }
+    }
+}
+
+TEST(Keys, OriginalDataIsTheInputUnchanged) {
+    const auto& pair = testKey2048();
+    auto bare = PublicKey::fromData(pair.publicPkcs1Der);
+    auto wrapped = PublicKey::fromData(pair.publicX509Der);
+    EXPECT_EQ(bare->data(), wrapped->data());
+    EXPECT_EQ(*bare->originalData(), pair.publicPkcs1Der);
+    EXPECT_EQ(*wrapped->originalData(), pair.publicX509Der);
+    EXPECT_FALSE(PublicKey::fromReference(bare->reference())->originalData());
+}
+
+TEST(Keys, PemStringMatchesOpenSsl) {
+    const auto& pair = testKey2048();
+    auto publicKey = PublicKey::fromPemEncoded(pair.publicX509Pem);
+    auto privateKey = PrivateKey::fromPemEncoded(pair.privatePkcs8Pem);
+    // OpenSSL ends its PEM with a line feed; ours has none.
+    EXPECT_EQ(publicKey->pemString() + "\n", pair.publicPkcs1Pem);
+    EXPECT_EQ(privateKey->pemString() + "\n", pair.privatePkcs1Pem);
+    EXPECT_EQ(PublicKey::fromPemEncoded(publicKey->pemString())->data(), publicKey->data());
+    EXPECT_EQ(publicKey->base64String(), foundation::base64Encode(pair.publicPkcs1Der));
+}
+
+TEST(Keys, WrongClassAndWrongBytes) {
+    const auto& pair = testKey2048();
+    auto privateKey = PrivateKey::fromData(pair.privatePkcs1Der);
+    auto publicKey = PublicKey::fromData(pair.publicPkcs1Der);
+    EXPECT_EQ(thrown([&] { PublicKey::fromReference(privateKey->reference()); })->errorCase(),
+              Case::notAPublicKey);
+    EXPECT_EQ(thrown([&] { PrivateKey::fromReference(publicKey->reference()); })->errorCase(),
+              Case::notAPrivateKey);
+    EXPECT_EQ(thrown([&] { PublicKey::fromReference(nullptr); })->errorCase(), Case::notAPublicKey);
+    // Private bytes handed to the public class and the other way round fail at import.
+    EXPECT_EQ(thrown([&] { PublicKey::fromData(pair.privatePkcs1Der); })->errorCase(), Case::keyCreateFailed);
+    EXPECT_EQ(thrown([&] { PrivateKey::fromData(pair.publicX509Der); })->errorCase(), Case::keyCreateFailed);
+    EXPECT_EQ(thrown([&] {
+                  PublicKey::fromData({0x02, 0x01, 0x00});
+              })->errorCase(),
+              Case::invalidAsn1RootNode);
+}
+
+TEST(Keys, Base64AndPemConstructors) {
+    const auto& pair = testKey2048();
+    std::string base64 = foundation::base64Encode(pair.publicPkcs1Der);
+    std::string broken;
+    for (std::size_t i = 0; i < base64.size(); i += 40) broken += "  " + base64.substr(i, 40) + "\r\n";
+    EXPECT_EQ(PublicKey::fromBase64Encoded(broken)->data(), pair.publicPkcs1Der);
+    EXPECT_EQ(thrown([] { PublicKey::fromBase64Encoded("A"); })->errorCase(), Case::invalidBase64String);
+    EXPECT_EQ(thrown([] {
+                  PublicKey::fromPemEncoded("-----BEGIN RSA PUBLIC KEY-----\n-----END RSA PUBLIC KEY-----");
+              })->errorCase(),
+              Case::pemDoesNotContainKey);
+    // An empty body gets past the PEM step and fails on the bytes.
+    EXPECT_EQ(thrown([] { PublicKey::fromPemEncoded(""); })->errorCase(), Case::asn1ParsingFailed);
+}
+
+TEST(Keys, NamedResources) {
+    const auto& pair = testKey2048();
+    TemporaryBundle folder;
+    folder.write("order.pem", pair.publicX509Pem);
+    folder.write("order.der", foundation::stringFromData(pair.publicX509Der));
+    folder.write("latin.pem", "-----BEGIN PUBLIC KEY-----\n\xE9\n-----END PUBLIC KEY-----\n");
+    EXPECT_EQ(PublicKey::fromPemNamed("order", folder.bundle())->data(), pair.publicPkcs1Der);
+    EXPECT_EQ(PublicKey::fromDerNamed("order", folder.bundle())->data(), pair.publicPkcs1Der);
+
+    auto missing = thrown([&] { PublicKey::fromPemNamed("absent", folder.bundle()); });
+    EXPECT_EQ(missing->errorCase(), Case::pemFileNotFound);
+    EXPECT_EQ(missing->name(), "absent");
+    auto missingDer = thrown([&] { PrivateKey::fromDerNamed("absent", folder.bundle()); });
+    EXPECT_EQ(missingDer->errorCase(), Case::derFileNotFound);
+    EXPECT_EQ(missingDer->name(), "absent");
+
+    // A PEM file that is not UTF-8 is a file error, not an RSA error.
+    try {
+        PublicKey::fromPemNamed("latin", folder.bundle());
+        FAIL();
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EILSEQ);
+    }
+    if (geteuid() != 0) {  // root reads anything
+        folder.write("locked.der", "x");
+        chmod((folder.path() + "/locked.der").c_str(), 0);
+        EXPECT_THROW(PublicKey::fromDerNamed("locked", folder.bundle()), std::system_error);
+    }
+}
+
+TEST(Keys, PublicKeysFindsEveryUsableBlock) {
+    const auto& pair = testKey2048();
+    const auto& other = tt::testKey512();
+    // A "PUBLIC KEY" block whose body is no key.
+    const std::string damaged = "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n";
+    // Text outside ASCII before and between the blocks must not shift the search.
+    const std::string text =
+        "clé pública ñandú €\n" + pair.publicX509Pem + "日本語\n" + damaged + "ü\n" + other.publicX509Pem;
+    auto keys = PublicKey::publicKeys(text);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0]->data(), pair.publicPkcs1Der);
+    EXPECT_EQ(keys[1]->data(), other.publicPkcs1Der);
+
+    EXPECT_TRUE(PublicKey::publicKeys(pair.publicPkcs1Pem).empty());
+    EXPECT_TRUE(PublicKey::publicKeys("").empty());
+    EXPECT_TRUE(PublicKey::publicKeys(PublicKey::fromData(pair.publicPkcs1Der)->pemString()).empty());
+    EXPECT_TRUE(PublicKey::publicKeys("-----BEGIN PUBLIC KEY----------END PUBLIC KEY-----").empty());
+}
+
+TEST(Keys, ReleasingAKeyMadeFromBytesRemovesItsTagOnce) {
+    std::vector<std::string> removed;
+    auto previous = TarvoRSA::setRemoveKeyObserver([&](const std::string& tag) { removed.push_back(tag); });
+    const auto& pair = testKey2048();
+    {
+        auto first = PublicKey::fromData(pair.publicPkcs1Der);
+        auto second = PrivateKey::fromData(pair.privatePkcs1Der);
+        auto fromReference = PublicKey::fromReference(first->reference());
+        EXPECT_THROW(PublicKey::fromData({0x30, 0x00, 0x01}),
+                     TarvoRSAError);  // a failed constructor removes nothing
+        EXPECT_TRUE(removed.empty());
+        fromReference.reset();
+        EXPECT_TRUE(removed.empty());
+    }
+    TarvoRSA::setRemoveKeyObserver(previous);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_NE(removed[0], removed[1]);
+    EXPECT_EQ(removed[0].size(), 36u);
+}
