@@ -148,21 +148,11 @@ struct AnimationEngine {
         contexts().pop_back();
         const bool repeats = hasOption(context.options, AnimationOptions::repeat) && animated;
         if (!batch->delivered && !repeats) {
-            std::weak_ptr<AnimationBatch> weak = batch;
-            batch->timer = foundation::RunLoop::main().addTimer(context.delay + context.duration, [weak] {
-                if (auto b = weak.lock()) batchTimeUp(b);
-            });
             // The timer owns the batch until it fires or is cancelled.
-            pendingBatches().push_back(batch);
+            batch->timer = foundation::RunLoop::main().addTimer(context.delay + context.duration,
+                                                                [batch] { batchTimeUp(batch); });
         }
         release();
-    }
-
-    // Keeps batches alive while their timer is pending.
-    static std::vector<std::shared_ptr<AnimationBatch>>& pendingBatches() {
-        static std::vector<std::shared_ptr<AnimationBatch>> list;
-        std::erase_if(list, [](const auto& b) { return b->delivered; });
-        return list;
     }
 };
 

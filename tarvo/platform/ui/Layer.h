@@ -12,6 +12,7 @@
 
 namespace tarvo::ui {
 
+class BezierPath;
 class View;
 
 // The model of what a view shows: geometry (bounds, position, anchor point, transform, z-position),
@@ -66,6 +67,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double shadowOpacity = 0;
     Size shadowOffset{0, -3};
     double shadowRadius = 3;
+    // The outline the shadow follows (the bounds when none).
+    std::shared_ptr<BezierPath> shadowPath;
 
     // Adds `animation` under `key`, replacing (and stopping with finished == false) one already there.
     void addAnimation(std::shared_ptr<Animation> animation, const std::string& key);

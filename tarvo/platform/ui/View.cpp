@@ -5,6 +5,7 @@
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/LayoutConstraint.h"
+#include "tarvo/platform/ui/ViewController.h"
 #include "tarvo/platform/ui/Window.h"
 
 namespace tarvo::ui {
@@ -511,7 +512,10 @@ void View::runLayoutCycle(View& root) {
         auto hold = v.shared_from_this();
         if (v.needsLayout_) {
             v.needsLayout_ = false;
+            auto controller = v.owningController_.lock();
+            if (controller) controller->viewWillLayoutSubviews();
             v.layoutSubviews();
+            if (controller) controller->viewDidLayoutSubviews();
         }
         for (auto& child : std::vector(v.subviews_))
             if (child->superview().get() == &v) self(self, *child);

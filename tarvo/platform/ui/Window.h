@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
@@ -9,22 +10,56 @@ namespace tarvo::ui {
 class ViewController;
 
 // The root of a view tree. Holds the root view controller, the first responder and the safe-area
-// insets (settable, so tests can play a notched phone).
+// insets (settable, so tests can play a notched phone), and takes simulated touches at window points.
+// Hidden until shown; build with `Window::create` so the application knows it.
 class Window : public View {
   public:
     using View::View;
     static std::shared_ptr<Window> create(const Rect& frame) { return make<Window>(frame); }
+    // Registers with the application; a new window starts hidden, as on the platform.
+    void didConstruct() override;
 
     EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
     void setSafeAreaInsets(EdgeInsets insets);
 
+    double windowLevel = 0;  // normal
+
+    // Installs `controller`'s view to fill the window. On a visible window the order is will-appear,
+    // the view joins, a layout pass, did-appear; a hidden one does that when it is shown.
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    void makeKeyAndVisible();
+    void makeKey();
+    bool isKeyWindow() const;
+    void setHidden(bool hidden) override;
+
+    // A size change: `viewWillTransition` on the root (and what it presents) with a coordinator, the
+    // resize inside an animation of `duration`, a layout pass, then the coordinator's completions once
+    // the animation is over (through the clock).
+    void transitionToSize(Size size, double duration = 0.3);
+
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
-    // Replaces the first responder (none with nullptr); posts the keyboard notifications.
+    // Replaces the first responder (none with nullptr). Becoming the first one posts keyboard
+    // will-show; resigning the last one posts will-hide.
     bool makeFirstResponder(const std::shared_ptr<View>& responder);
 
+    // ---- Simulated touches at window points. Each returns whether something took the touch.
+    // A control at the hit view (or the nearest one above it) tracks the touch; otherwise the first
+    // enabled tap recogniser of the hit view and then of its ancestors fires, deepest first.
+    bool tap(Point point);
+    // The first swipe recogniser (deepest first) whose direction includes `direction`.
+    bool swipe(Point start, SwipeDirection direction);
+    // A pan from `from` to `to` in `steps` moves: the deepest pan recogniser gets began, changed per
+    // step and ended; without one, a control there tracks the moves.
+    bool pan(Point from, Point to, int steps = 4);
+
   private:
+    void runAppearance(const std::shared_ptr<ViewController>& controller);
+
     EdgeInsets safeAreaInsets_;
     std::weak_ptr<View> firstResponder_;
+    std::shared_ptr<ViewController> root_;
+    bool rootAppeared_ = false;
 };
 
 }  // namespace tarvo::ui

@@ -1,0 +1,71 @@
+#include "tarvo/platform/ui/NavigationBar.h"
+
+#include <algorithm>
+
+#include "tarvo/platform/ui/BarButtonItem.h"
+#include "tarvo/platform/ui/NavigationItem.h"
+
+namespace tarvo::ui {
+
+void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
+    items_ = std::move(items);
+    refreshContent();
+}
+
+void NavigationBar::pushItem(std::shared_ptr<NavigationItem> item) {
+    if (!item) return;
+    items_.push_back(std::move(item));
+    refreshContent();
+}
+
+void NavigationBar::popItem() {
+    if (items_.empty()) return;
+    items_.pop_back();
+    refreshContent();
+}
+
+void NavigationBar::refreshContent() {
+    for (auto& view : shown_)
+        if (view->superview().get() == this) view->removeFromSuperview();
+    shown_.clear();
+    if (auto top = topItem()) {
+        for (auto& item : top->leftBarButtonItems) shown_.push_back(item->plainView());
+        for (auto& item : top->rightBarButtonItems) shown_.push_back(item->plainView());
+        if (top->titleView) shown_.push_back(top->titleView);
+    }
+    for (auto& view : shown_) addSubview(view);
+    setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews() {
+    auto top = topItem();
+    if (!top) return;
+    const Rect b = bounds();
+    constexpr double margin = 8;
+    double left = b.minX() + margin;
+    for (auto& item : top->leftBarButtonItems) {
+        auto v = item->plainView();
+        const Size s = v->frame().size;
+        const Rect f{left, b.minY() + (b.height() - s.height) / 2, s.width, s.height};
+        if (v->frame() != f) v->setFrame(f);
+        left += s.width + margin;
+    }
+    double right = b.maxX() - margin;
+    for (auto& item : top->rightBarButtonItems) {
+        auto v = item->plainView();
+        const Size s = v->frame().size;
+        const Rect f{right - s.width, b.minY() + (b.height() - s.height) / 2, s.width, s.height};
+        if (v->frame() != f) v->setFrame(f);
+        right -= s.width + margin;
+    }
+    if (auto title = top->titleView) {
+        // Centred in the bar, narrowed to the room between the items.
+        const double room = std::max(0.0, 2 * std::min(b.midX() - left, right - b.midX()));
+        const Size s = title->frame().size;
+        const double width = std::min(s.width, room);
+        const Rect f{b.midX() - width / 2, b.minY() + (b.height() - s.height) / 2, width, s.height};
+        if (title->frame() != f) title->setFrame(f);
+    }
+}
+
+}  // namespace tarvo::ui

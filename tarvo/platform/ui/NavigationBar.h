@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tarvo/platform/ui/Color.h"
+#include "tarvo/platform/ui/View.h"
+
+namespace tarvo::ui {
+
+class NavigationItem;
+
+// The bar of a navigation controller: shows the top item's title view and bar button items.
+class NavigationBar : public View {
+  public:
+    using View::View;
+    static constexpr double kHeight = 44;
+
+    const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
+    std::shared_ptr<NavigationItem> topItem() const { return items_.empty() ? nullptr : items_.back(); }
+    std::shared_ptr<NavigationItem> backItem() const {
+        return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+    }
+    void setItems(std::vector<std::shared_ptr<NavigationItem>> items);
+    void pushItem(std::shared_ptr<NavigationItem> item);
+    void popItem();
+
+    std::optional<Color> barTintColor;
+    bool isTranslucent = true;
+
+    // Places the title view in the middle (keeping its size, narrowed to fit) and the bar button
+    // items at the edges.
+    void layoutSubviews() override;
+
+  private:
+    void refreshContent();
+    std::vector<std::shared_ptr<NavigationItem>> items_;
+    std::vector<std::shared_ptr<View>> shown_;
+};
+
+}  // namespace tarvo::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvo::ui {
+
+class BarButtonItem;
+class View;
+
+// What a controller shows in the navigation bar while it is on top.
+class NavigationItem {
+  public:
+    std::optional<std::string> title;
+    std::optional<std::string> prompt;
+    std::shared_ptr<View> titleView;
+    std::vector<std::shared_ptr<BarButtonItem>> leftBarButtonItems;
+    std::vector<std::shared_ptr<BarButtonItem>> rightBarButtonItems;
+    std::shared_ptr<BarButtonItem> backBarButtonItem;
+    bool hidesBackButton = false;
+
+    std::shared_ptr<BarButtonItem> leftBarButtonItem() const {
+        return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front();
+    }
+    void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+        leftBarButtonItems.clear();
+        if (item) leftBarButtonItems.push_back(std::move(item));
+    }
+    std::shared_ptr<BarButtonItem> rightBarButtonItem() const {
+        return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems.front();
+    }
+    void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+        rightBarButtonItems.clear();
+        if (item) rightBarButtonItems.push_back(std::move(item));
+    }
+};
+
+}  // namespace tarvo::ui
