@@ -1,0 +1,175 @@
+#include "tarvo/service/ServiceVODODUV.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "tarvo/platform/foundation/DispatchQueue.h"
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/LogMasking.h"
+#include "tarvo/platform/foundation/UrlSession.h"
+
+namespace tarvo {
+
+using foundation::DispatchQueue;
+using foundation::UrlRequest;
+using foundation::UrlSessionResult;
+using nlohmann::json;
+
+namespace {
+
+struct WalletSettings {
+    std::mutex mutex;
+    std::string endpoint = "https://localhost/wallet-engine-rest";
+    double deadline = 60.0;
+};
+
+WalletSettings& settings() {
+    static WalletSettings settings;
+    return settings;
+}
+
+UrlRequest walletRequest(const std::string& path, const std::string& merchant, const std::string& signature) {
+    UrlRequest request(ServiceVODODUV::endpoint() + path);
+    request.httpMethod = "POST";
+    request.setValue(merchant, "merchant");
+    request.setValue(signature, "signature");
+    request.setValue("application/json", "Content-Type");
+    return request;
+}
+
+// The three asynchronous operations share one reply handler; it logs nothing.
+void send(UrlRequest request, const json& body, const ServiceVODODUV::CardCompletion& completion) {
+    auto text = service::serialiseBody(body);
+    if (!text.text) {
+        auto error = service::makeError(service::kTransportFailure, text.error);
+        DispatchQueue::main().async([completion, error] { completion(false, error, std::nullopt); });
+        return;
+    }
+    request.httpBody = foundation::dataFromString(*text.text);
+    foundation::UrlSession::shared()
+        .dataTask(std::move(request),
+                  [completion](UrlSessionResult result) {
+                      DispatchQueue::main().async([completion, result = std::move(result)] {
+                          if (auto failure = service::transportFailure(result)) {
+                              completion(false, failure, std::nullopt);
+                              return;
+                          }
+                          auto decoded = service::decodeReply<ModelCard>(*result.data);
+                          if (auto* error = std::get_if<ErrorModelPtr>(&decoded)) {
+                              completion(false, *error, std::nullopt);
+                              return;
+                          }
+                          ModelCard card = std::move(std::get<ModelCard>(decoded));
+                          if (!card.success) {
+                              completion(false, service::makeError(card.messageCode, card.message),
+                                         std::nullopt);
+                              return;
+                          }
+                          completion(true, nullptr, std::move(card));
+                      });
+                  })
+        ->resume();
+}
+
+json headersForLog(const UrlRequest& request) {
+    json out = json::object();
+    for (const auto& [name, value] : foundation::maskedHeadersForLog(request.allHttpHeaderFields())) {
+        out[name] = value;
+    }
+    return out;
+}
+
+}  // namespace
+
+ServiceVODODUV::ServiceVODODUV(std::string merchant, std::string signature)
+    : merchant_(std::move(merchant)), signature_(std::move(signature)) {}
+
+std::shared_ptr<ServiceVODODUV> ServiceVODODUV::create(std::string merchant, std::string signature) {
+    return std::make_shared<ServiceVODODUV>(std::move(merchant), std::move(signature));
+}
+
+std::string ServiceVODODUV::endpoint() {
+    std::lock_guard lock(settings().mutex);
+    return settings().endpoint;
+}
+
+void ServiceVODODUV::setEndpoint(std::string baseUrl) {
+    std::lock_guard lock(settings().mutex);
+    settings().endpoint = std::move(baseUrl);
+}
+
+double ServiceVODODUV::synchronousDeadline() {
+    std::lock_guard lock(settings().mutex);
+    return settings().deadline;
+}
+
+void ServiceVODODUV::setSynchronousDeadline(double seconds) {
+    std::lock_guard lock(settings().mutex);
+    settings().deadline = seconds;
+}
+
+void ServiceVODODUV::getCards(const std::string& userId, const std::string& deviceId,
+                              CardCompletion completion) const {
+    send(walletRequest("/user/data", merchant_, signature_), json{{"user", userId}, {"device", deviceId}},
+         completion);
+}
+
+void ServiceVODODUV::save(const std::string& signature, const std::string& useriD,
+                          const std::string& deviceId, const std::string& cardNumber,
+                          const std::string& cardExpiration, const std::string& cardSecurityCode,
+                          const std::string& cardHolderInformation, CardCompletion completion) const {
+    const json body{{"user", useriD},
+                    {"device", deviceId},
+                    {"cardNumber", cardNumber},
+                    {"securityCode", cardSecurityCode},
+                    {"expirationDate", cardExpiration},
+                    {"cardHolderInformation", cardHolderInformation}};
+    send(walletRequest("/token/create", merchant_, signature), body, completion);
+}
+
+void ServiceVODODUV::deleteCard(const std::string& signature, const std::string& deviceId,
+                                const std::string& user, const std::string& token,
+                                CardCompletion completion) const {
+    send(walletRequest("/token/remove", merchant_, signature),
+         json{{"device", deviceId}, {"user", user}, {"token", token}}, completion);
+}
+
+ServiceVODODUV::SyncResult ServiceVODODUV::saveDeviceSync(const std::string& signature,
+                                                          const std::string& deviceId,
+                                                          const std::string& useriD, const std::string& token,
+                                                          const std::string& securityCode) const {
+    const json body{{"user", useriD}, {"device", deviceId}, {"token", token}, {"securityCode", securityCode}};
+    UrlRequest request = walletRequest("/token/registerDevice", merchant_, signature);
+    // The token, the security code and the signature are secrets: the log shows them masked.
+    foundation::log("params");
+    foundation::log(foundation::maskedForLog(body).dump());
+    foundation::log("params");
+    foundation::log("headers");
+    foundation::log(headersForLog(request).dump());
+    foundation::log("headers");
+
+    auto text = service::serialiseBody(body);
+    if (!text.text) return {false, service::makeError(service::kTransportFailure, text.error), std::nullopt};
+    foundation::log("body");
+    foundation::log(service::bytesDescription(text.text->size()));
+    foundation::log("body");
+    request.httpBody = foundation::dataFromString(*text.text);
+
+    UrlSessionResult result =
+        foundation::UrlSession::shared().synchronousDataTask(std::move(request), synchronousDeadline());
+    if (result.error) {
+        foundation::log("Synchronous task ended with error: ", result.error->localizedDescription);
+        return {false, service::makeError(service::kTransportFailure, result.error->localizedDescription),
+                std::nullopt};
+    }
+    if (!result.response) {
+        foundation::log("Synchronous task ended without errors.");
+        return {false, service::makeError(service::kNotHttp, service::kNotHttpText), std::nullopt};
+    }
+    if (result.response->statusCode != 200) {
+        return {false, service::makeError(std::to_string(result.response->statusCode), ""), std::nullopt};
+    }
+    return {true, nullptr, std::move(result.data)};
+}
+
+}  // namespace tarvo
