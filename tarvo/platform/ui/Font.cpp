@@ -21,16 +21,17 @@ struct FamilyMapping {
 };
 
 // Families the library's screens and their hosts name, mapped by look: sans, serif or monospace.
-constexpr std::array<FamilyMapping, 27> kFamilies = {{
-    {"system", kSans},     {".systemfont", kSans},    {".sfui", kSans},
-    {".sfuitext", kSans},  {".sfuidisplay", kSans},   {"sfpro", kSans},
-    {"helvetica", kSans},  {"helveticaneue", kSans},  {"avenir", kSans},
-    {"avenirnext", kSans}, {"arial", kSans},          {"arialmt", kSans},
-    {"roboto", kSans},     {"opensans", kSans},       {"lato", kSans},
-    {"montserrat", kSans}, {"verdana", kSans},        {"dejavusans", kSans},
-    {"times", kSerif},     {"timesnewroman", kSerif}, {"timesnewromanpsmt", kSerif},
-    {"georgia", kSerif},   {"dejavuserif", kSerif},   {"courier", kMono},
-    {"couriernew", kMono}, {"menlo", kMono},          {"dejavusansmono", kMono},
+constexpr std::array<FamilyMapping, 28> kFamilies = {{
+    {"system", kSans},           {".systemfont", kSans},    {".sfui", kSans},
+    {".sfuitext", kSans},        {".sfuidisplay", kSans},   {"sfpro", kSans},
+    {"helvetica", kSans},        {"helveticaneue", kSans},  {"avenir", kSans},
+    {"avenirnext", kSans},       {"arial", kSans},          {"arialmt", kSans},
+    {"roboto", kSans},           {"opensans", kSans},       {"lato", kSans},
+    {"montserrat", kSans},       {"verdana", kSans},        {"dejavusans", kSans},
+    {"times", kSerif},           {"timesnewroman", kSerif}, {"timesnewromanpsmt", kSerif},
+    {"timesnewromanps", kSerif}, {"georgia", kSerif},       {"dejavuserif", kSerif},
+    {"courier", kMono},          {"couriernew", kMono},     {"menlo", kMono},
+    {"dejavusansmono", kMono},
 }};
 
 std::string normalised(std::string_view text) {

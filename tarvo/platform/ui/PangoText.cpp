@@ -195,3 +195,11 @@ void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int n
 }
 
 }  // namespace tarvo::ui::pangotext
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few bytes of its parsed configuration past exit in every program that loads
+// fonts; LeakSanitizer would otherwise fail every sanitizer test that measures or draws text.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
