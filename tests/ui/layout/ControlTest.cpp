@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tarvo/platform/ui/Control.h"
+
+namespace tarvo::ui {
+namespace {
+
+struct Recorder {
+    explicit Recorder(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    void tapped() { log.push_back(name); }
+    void tappedBy(const std::shared_ptr<Control>& sender) {
+        log.push_back(name + (sender ? " with sender" : ""));
+    }
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+TEST(Control, TargetsRunInRegistrationOrderAndWeakly) {
+    std::vector<std::string> log;
+    auto control = Control::create({0, 0, 50, 50});
+    auto a = std::make_shared<Recorder>(log, "a");
+    auto b = std::make_shared<Recorder>(log, "b");
+    auto c = std::make_shared<Recorder>(log, "c");
+    control->addTarget(b, &Recorder::tapped, ControlEvent::touchUpInside);
+    control->addTarget(a, &Recorder::tappedBy, ControlEvent::touchUpInside);
+    control->addTarget(c, &Recorder::tapped, ControlEvent::touchUpInside | ControlEvent::valueChanged);
+    control->addTarget(b, &Recorder::tapped, ControlEvent::touchUpInside);  // again: no second call
+    control->addAction([&](Control&) { log.push_back("closure"); }, ControlEvent::touchUpInside);
+    control->addTarget(a, &Recorder::tapped, ControlEvent::touchDown);
+
+    control->touchesBegan({10, 10});
+    control->touchesEnded({10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a with sender", "c", "closure"}));
+
+    // A target that is gone is skipped; the others keep their order.
+    log.clear();
+    b.reset();
+    control->sendActions(ControlEvent::touchUpInside);
+    EXPECT_EQ(log, (std::vector<std::string>{"a with sender", "c", "closure"}));
+    EXPECT_EQ(control->allTargets(), (std::vector<const void*>{a.get(), c.get()}));
+
+    log.clear();
+    control->removeTarget(a.get());
+    control->sendActions(ControlEvent::touchUpInside | ControlEvent::touchDown);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "closure"}));
+}
+
+TEST(Control, TouchesDriveHighlightAndInsideOutsideEvents) {
+    std::vector<std::string> log;
+    auto control = Control::create({0, 0, 50, 50});
+    auto record = [&](const char* what) { return [&log, what](Control&) { log.push_back(what); }; };
+    control->addAction(record("down"), ControlEvent::touchDown);
+    control->addAction(record("exit"), ControlEvent::touchDragExit);
+    control->addAction(record("outside"), ControlEvent::touchDragOutside);
+    control->addAction(record("up inside"), ControlEvent::touchUpInside);
+    control->addAction(record("up outside"), ControlEvent::touchUpOutside);
+
+    control->touchesBegan({5, 5});
+    EXPECT_TRUE(control->isHighlighted());
+    EXPECT_TRUE(control->isTracking());
+    control->touchesMoved({80, 5});
+    EXPECT_FALSE(control->isHighlighted());
+    control->touchesEnded({80, 5});
+    EXPECT_FALSE(control->isTracking());
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "exit", "outside", "up outside"}));
+}
+
+TEST(Control, DisabledControlIgnoresTouches) {
+    int taps = 0;
+    auto control = Control::create({0, 0, 50, 50});
+    control->addAction([&](Control&) { ++taps; }, ControlEvent::allTouchEvents);
+    control->setEnabled(false);
+    EXPECT_FALSE(control->tracksTouches());
+    EXPECT_EQ(control->state(), ControlState::disabled);
+    control->touchesBegan({5, 5});
+    control->touchesEnded({5, 5});
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(control->isHighlighted());
+
+    control->setEnabled(true);
+    control->setSelected(true);
+    control->touchesBegan({5, 5});
+    EXPECT_EQ(control->state(), ControlState::selected | ControlState::highlighted);
+    control->touchesEnded({5, 5});
+    EXPECT_EQ(taps, 2);  // down and up inside
+}
+
+}  // namespace
+}  // namespace tarvo::ui
