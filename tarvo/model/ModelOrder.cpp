@@ -1,5 +1,15 @@
 #include "tarvo/model/ModelOrder.h"
 
+#include <exception>
+
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/StringEncoding.h"
+#include "tarvo/platform/ui/Device.h"
+#include "tarvo/rsa/ClearMessage.h"
+#include "tarvo/rsa/EncryptedMessage.h"
+#include "tarvo/rsa/PublicKey.h"
+#include "tarvo/util/Sha512.h"
+
 namespace tarvo {
 
 namespace {
@@ -40,6 +50,26 @@ std::optional<std::string> ModelOrder::getPublicKey() const {
 
 std::string ModelOrder::signaturePay() const {
     return viewSettings ? valueOrEmpty(viewSettings->signature) : std::string();
+}
+
+std::string ModelOrder::signature() const {
+    const auto publicKey = getPublicKey();
+    if (!publicKey) return {};
+    const auto vendor = ui::Device::current().identifierForVendor();
+    if (!vendor) {
+        // The wallet engine would refuse a signature without the device, so send none rather than guess.
+        foundation::log("err_signature: ", "no vendor identifier for this device");
+        return {};
+    }
+    const auto digest = sha512Hex(getMerchantId() + getUserCode() + *vendor);
+    try {
+        const auto key = PublicKey::fromPemEncoded(*publicKey);
+        const ClearMessage message(digest, foundation::StringEncoding::utf8);
+        return message.encrypted(*key, padding::PKCS1)->base64String();
+    } catch (const std::exception& error) {
+        foundation::log("err_signature: ", error.what());
+        return {};
+    }
 }
 
 }  // namespace tarvo
