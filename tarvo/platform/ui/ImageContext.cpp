@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tarvo/platform/ui/Screen.h"
+
 namespace tarvo::ui {
 
 namespace {
