@@ -143,7 +143,19 @@ std::shared_ptr<SecKey> SecKey::createWithData(const foundation::Data& der, KeyC
         return nullptr;
     }
     EVP_PKEY* pkey = nullptr;
-    const int selection = keyClass == KeyClass::publicKey ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR;
+    if (keyClass == KeyClass::publicKey) {
+        // The direct PKCS#1 reader: several times quicker than setting up a decoder chain, and the
+        // checkout loads a public key for every order.
+        const unsigned char* bytes = der.data();
+        pkey = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &bytes, long(der.size()));
+        if (!pkey) {
+            ERR_clear_error();
+            if (error) *error = makeError(status::param, what);
+            return nullptr;
+        }
+        return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
+    }
+    const int selection = EVP_PKEY_KEYPAIR;
     std::unique_ptr<OSSL_DECODER_CTX, DecoderDeleter> decoder(
         OSSL_DECODER_CTX_new_for_pkey(&pkey, "DER", "type-specific", "RSA", selection, nullptr, nullptr));
     const unsigned char* bytes = der.data();
@@ -182,11 +194,9 @@ bool SecKey::isRSA() const {
 std::shared_ptr<SecKey> SecKey::copyPublicKey() const {
     if (keyClass_ == KeyClass::publicKey) return fromEvpPkey(pkey_, KeyClass::publicKey);
     if (!isRSA()) return nullptr;
-    std::unique_ptr<OSSL_ENCODER_CTX, EncoderDeleter> encoder(
-        OSSL_ENCODER_CTX_new_for_pkey(pkey_, EVP_PKEY_PUBLIC_KEY, "DER", "type-specific", nullptr));
     unsigned char* out = nullptr;
-    std::size_t length = 0;
-    if (!encoder || OSSL_ENCODER_to_data(encoder.get(), &out, &length) != 1) {
+    const int length = i2d_PublicKey(pkey_, &out);
+    if (length <= 0) {
         ERR_clear_error();
         return nullptr;
     }
@@ -214,9 +224,21 @@ std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError
         if (error) *error = makeError(status::param, "only RSA keys can be exported");
         return std::nullopt;
     }
-    const int selection = keyClass_ == KeyClass::publicKey ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR;
+    if (keyClass_ == KeyClass::publicKey) {
+        // RSAPublicKey for RSA, whether OpenSSL holds the key natively or through a provider.
+        unsigned char* out = nullptr;
+        const int length = i2d_PublicKey(pkey_, &out);
+        if (length <= 0) {
+            ERR_clear_error();
+            if (error) *error = makeError(status::param, "key export failed");
+            return std::nullopt;
+        }
+        foundation::Data der(out, out + length);
+        OPENSSL_free(out);
+        return der;
+    }
     std::unique_ptr<OSSL_ENCODER_CTX, EncoderDeleter> encoder(
-        OSSL_ENCODER_CTX_new_for_pkey(pkey_, selection, "DER", "type-specific", nullptr));
+        OSSL_ENCODER_CTX_new_for_pkey(pkey_, EVP_PKEY_KEYPAIR, "DER", "type-specific", nullptr));
     unsigned char* out = nullptr;
     std::size_t length = 0;
     if (!encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0 ||
