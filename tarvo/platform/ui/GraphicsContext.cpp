@@ -228,6 +228,15 @@ void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
     cairo_restore(cr_);
 }
 
+void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
+                                 const std::function<void(GraphicsContext&)>& shape) {
+    if (shadow.color.alpha <= 0 || alpha() <= 0) return;
+    castShadow(shadow, userBounds, [&](cairo_t* cr, bool) {
+        GraphicsContext mask(cr);
+        shape(mask);
+    });
+}
+
 void GraphicsContext::fillRect(const Rect& rect) {
     BezierPath path = BezierPath::rect(rect);
     fill(path);

@@ -94,6 +94,11 @@ class GraphicsContext {
     void drawText(const AttributedString& text, const Rect& rect, int numberOfLines = 0);
     void drawText(const std::string& text, Point point, const Font& font, const Color& color);
 
+    // Casts `shadow` (whatever shadow is set) of the shape that `shape` draws inside `userBounds`:
+    // only the alpha of what it draws counts. For shadows of whole views.
+    void castShadow(const Shadow& shadow, const Rect& userBounds,
+                    const std::function<void(GraphicsContext&)>& shape);
+
     // Everything drawn between the two calls is composited at once with `alpha`.
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);

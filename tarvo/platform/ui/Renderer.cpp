@@ -1,0 +1,185 @@
+#include "tarvo/platform/ui/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tarvo/platform/ui/BezierPath.h"
+#include "tarvo/platform/ui/ImageContext.h"
+
+namespace tarvo::ui {
+
+namespace {
+
+BezierPath outline(const Rect& bounds, double radius) {
+    return radius > 0 ? BezierPath::roundedRect(bounds, radius) : BezierPath::rect(bounds);
+}
+
+void clipToLayer(GraphicsContext& context, const Rect& bounds, double radius) {
+    if (radius > 0) {
+        context.clip(BezierPath::roundedRect(bounds, radius));
+    } else {
+        context.clip(bounds);
+    }
+}
+
+// Subviews in drawing order: by z-position, insertion order among equals.
+std::vector<View*> drawingOrder(const View& view) {
+    std::vector<View*> order;
+    order.reserve(view.subviews().size());
+    bool layered = false;
+    for (const auto& sub : view.subviews()) {
+        order.push_back(sub.get());
+        layered = layered || sub->layer().zPosition() != 0;
+    }
+    if (layered) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](View* a, View* b) { return a->layer().zPosition() < b->layer().zPosition(); });
+    }
+    return order;
+}
+
+void drawLayer(View& view, GraphicsContext& context, bool withShadow);
+
+void drawLayerShadow(View& view, GraphicsContext& context) {
+    const Layer& layer = view.layer();
+    const Rect bounds = layer.bounds();
+    const Color color = layer.shadowColor.withAlphaComponent(layer.shadowColor.alpha *
+                                                             std::clamp(layer.shadowOpacity, 0.0, 1.0));
+    const Shadow shadow{layer.shadowOffset, std::max(0.0, layer.shadowRadius), color};
+    if (view.backgroundColor() && view.backgroundColor()->alpha > 0) {
+        // The usual case, a filled card or panel: its outline casts the shadow.
+        const BezierPath shape = outline(bounds, layer.cornerRadius);
+        context.castShadow(shadow, bounds, [&](GraphicsContext& mask) { mask.fill(shape); });
+        return;
+    }
+    // Without a background the drawn content casts it.
+    Rect area = bounds;
+    if (!layer.masksToBounds) {
+        for (const auto& sub : view.subviews()) area = area.unionWith(sub->frame());
+    }
+    context.castShadow(shadow, area, [&](GraphicsContext& mask) { drawLayer(view, mask, false); });
+}
+
+void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
+    Layer& layer = view.layer();
+    const Rect bounds = layer.bounds();
+    const double radius = std::max(0.0, layer.cornerRadius);
+    const double alpha = std::isnan(layer.opacity()) ? 0 : std::clamp(layer.opacity(), 0.0, 1.0);
+    const bool group = alpha < 1;
+    if (group) context.beginTransparencyLayer();
+
+    if (withShadow && layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0) drawLayerShadow(view, context);
+
+    if (const auto background = view.backgroundColor(); background && background->alpha > 0) {
+        context.setFillColor(*background);
+        context.fill(outline(bounds, radius));
+    }
+
+    // The view's own drawing lives in its bounds, and in the rounded outline when it masks.
+    context.save();
+    clipToLayer(context, bounds, layer.masksToBounds ? radius : 0);
+    {
+        const GraphicsContext::Scope current(context);
+        view.draw(context, bounds);
+    }
+    context.restore();
+
+    if (!view.subviews().empty()) {
+        context.save();
+        if (layer.masksToBounds) clipToLayer(context, bounds, radius);
+        for (View* sub : drawingOrder(view)) Renderer::drawView(*sub, context);
+        context.restore();
+    }
+
+    if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
+        // Inside the bounds, over the content and the subviews.
+        const double w = layer.borderWidth;
+        BezierPath border = outline(bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2));
+        border.lineWidth = w;
+        context.setStrokeColor(layer.borderColor);
+        context.stroke(border);
+    }
+
+    if (group) context.endTransparencyLayer(alpha);
+}
+
+}  // namespace
+
+void Renderer::drawView(View& view, GraphicsContext& context) {
+    const Layer& layer = view.layer();
+    if (layer.isHidden() || layer.opacity() <= 0) return;
+    const Rect bounds = layer.bounds();
+    const Point position = layer.position();
+    const Point anchor = layer.anchorPoint();
+    context.save();
+    context.translate(position.x, position.y);
+    if (!layer.transform().isIdentity()) context.concat(layer.transform());
+    context.translate(-anchor.x * bounds.size.width - bounds.origin.x,
+                      -anchor.y * bounds.size.height - bounds.origin.y);
+    drawContents(view, context);
+    context.restore();
+}
+
+void Renderer::drawContents(View& view, GraphicsContext& context) {
+    drawLayer(view, context, true);
+}
+
+std::shared_ptr<Image> Renderer::render(View& view, double scale, std::optional<Color> background) {
+    const Rect bounds = view.bounds();
+    ImageContext image(bounds.size, false, scale);
+    GraphicsContext& context = image.context();
+    if (background) {
+        context.setFillColor(*background);
+        context.fillRect({Point::zero(), bounds.size});
+    }
+    if (!view.isHidden() && view.alpha() > 0) {
+        context.save();
+        context.translate(-bounds.origin.x, -bounds.origin.y);
+        drawContents(view, context);
+        context.restore();
+    }
+    return image.image();
+}
+
+bool Renderer::renderPNG(View& view, const std::string& path, double scale, std::optional<Color> background) {
+    return render(view, scale, background)->writePNG(path);
+}
+
+Rect rectForContentMode(ContentMode mode, Size size, const Rect& bounds) {
+    const Rect b = bounds.standardized();
+    const double w = size.width, h = size.height;
+    switch (mode) {
+        case ContentMode::scaleToFill:
+        case ContentMode::redraw:
+            return b;
+        case ContentMode::scaleAspectFit:
+        case ContentMode::scaleAspectFill: {
+            if (w <= 0 || h <= 0) return b;
+            const double sx = b.size.width / w, sy = b.size.height / h;
+            const double s = mode == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            return {b.midX() - w * s / 2, b.midY() - h * s / 2, w * s, h * s};
+        }
+        case ContentMode::center:
+            return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+        case ContentMode::top:
+            return {b.midX() - w / 2, b.minY(), w, h};
+        case ContentMode::bottom:
+            return {b.midX() - w / 2, b.maxY() - h, w, h};
+        case ContentMode::left:
+            return {b.minX(), b.midY() - h / 2, w, h};
+        case ContentMode::right:
+            return {b.maxX() - w, b.midY() - h / 2, w, h};
+        case ContentMode::topLeft:
+            return {b.minX(), b.minY(), w, h};
+        case ContentMode::topRight:
+            return {b.maxX() - w, b.minY(), w, h};
+        case ContentMode::bottomLeft:
+            return {b.minX(), b.maxY() - h, w, h};
+        case ContentMode::bottomRight:
+            return {b.maxX() - w, b.maxY() - h, w, h};
+    }
+    return b;
+}
+
+}  // namespace tarvo::ui

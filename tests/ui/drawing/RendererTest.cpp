@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numbers>
+
+#include "DrawingTestSupport.h"
+#include "tarvo/platform/ui/Renderer.h"
+#include "tarvo/platform/ui/View.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ui/RenderToPng.h"
+#include "tests/support/ui/UiTestScope.h"
+
+namespace tarvo::ui {
+namespace {
+
+using testing::expectColor;
+
+const Color kWhite = Color::whiteColor();
+const Color kRed = Color::rgba(1, 0, 0, 1);
+const Color kBlue = Color::rgba(0, 0, 1, 1);
+const Color kGreen = Color::rgba(0, 1, 0, 1);
+
+class RendererTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<View> box(const Rect& frame, Color color, const std::shared_ptr<View>& parent = nullptr) {
+        auto view = View::create(frame);
+        view->setBackgroundColor(color);
+        (parent ? parent : root)->addSubview(view);
+        return view;
+    }
+    // Renders the root at scale 1 over white and reads the pixel at a point.
+    Color at(double x, double y) {
+        if (!image) image = tarvo::testing::renderView(*root, 1);
+        return image->pixel(static_cast<int>(x), static_cast<int>(y));
+    }
+
+    tarvo::testing::UiTestScope scope;
+    std::shared_ptr<View> root = View::create({0, 0, 40, 40});
+    std::shared_ptr<Image> image;
+};
+
+TEST_F(RendererTest, PlacesSubviewsByFrameAndBoundsOrigin) {
+    auto child = box({10, 10, 20, 20}, kRed);
+    child->setBounds({5, 5, 20, 20});  // scrolled: content at (5, 5) shows at the child's top left
+    box({5, 5, 5, 5}, kBlue, child);
+    expectColor(at(11, 11), kBlue);
+    expectColor(at(16, 16), kRed);
+    expectColor(at(5, 5), kWhite);
+    expectColor(at(35, 35), kWhite);
+}
+
+TEST_F(RendererTest, SkipsHiddenViewsAndCompositesAlphaPerSubtree) {
+    box({0, 0, 10, 10}, kRed)->setHidden(true);
+    // Half-transparent red whose opaque blue child covers it: the pair shows as half blue, not purple.
+    auto faded = box({20, 0, 20, 20}, kRed);
+    faded->setAlpha(0.5);
+    box({0, 0, 20, 10}, kBlue, faded);
+    expectColor(at(5, 5), kWhite);
+    expectColor(at(25, 5), Color::rgba(0.5, 0.5, 1, 1));
+    expectColor(at(25, 15), Color::rgba(1, 0.5, 0.5, 1));
+}
+
+TEST_F(RendererTest, TransformsTurnAboutTheAnchorPoint) {
+    // 20 x 10 centred on (20, 15); a quarter turn makes it 10 x 20 about the same centre.
+    auto turned = box({10, 10, 20, 10}, kRed);
+    turned->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2));
+    expectColor(at(20, 6), kRed);
+    expectColor(at(12, 15), kWhite);
+
+    // About the top left corner instead: the same turn swings it to the left of that corner.
+    image.reset();
+    turned->setTransform(AffineTransform::identity());
+    turned->layer().setAnchorPoint({0, 0});
+    turned->setCenter({20, 10});
+    turned->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2));
+    expectColor(at(15, 15), kRed);
+    expectColor(at(25, 12), kWhite);
+}
+
+TEST_F(RendererTest, DrawsByZPositionThenOrder) {
+    auto first = box({0, 0, 20, 20}, kRed);
+    box({10, 10, 20, 20}, kBlue);
+    first->layer().setZPosition(1);
+    expectColor(at(15, 15), kRed);
+    expectColor(at(25, 25), kBlue);
+}
+
+TEST_F(RendererTest, ClipsToRoundedBoundsOnlyWhenMasking) {
+    auto card = box({5, 5, 30, 30}, kBlue);
+    card->layer().cornerRadius = 10;
+    box({-5, -5, 40, 20}, kRed, card);  // spills over the top edge
+    expectColor(at(6, 1), kRed);        // not masked: drawn outside the card
+
+    image.reset();
+    card->setClipsToBounds(true);
+    expectColor(at(6, 1), kWhite);
+    expectColor(at(6, 6), kWhite);  // the rounded corner cuts the child too
+    expectColor(at(20, 10), kRed);
+    expectColor(at(20, 30), kBlue);
+    expectColor(at(5.5, 34.5), kWhite);  // and the card's own background
+}
+
+TEST_F(RendererTest, BordersLieInsideTheBoundsOverTheSubviews) {
+    auto framed = box({10, 10, 20, 20}, kGreen);
+    framed->layer().borderWidth = 3;
+    framed->layer().borderColor = kBlue;
+    box({0, 0, 20, 20}, kRed, framed);
+    expectColor(at(11, 20), kBlue);
+    expectColor(at(20, 20), kRed);
+    expectColor(at(9, 20), kWhite);
+}
+
+TEST_F(RendererTest, ShadowsFollowTheOutlineOrTheContent) {
+    auto card = box({10, 5, 20, 20}, kWhite);
+    card->layer().shadowOpacity = 1;
+    card->layer().shadowRadius = 0;
+    card->layer().shadowOffset = {0, 4};
+    expectColor(at(20, 27), Color::blackColor());
+    expectColor(at(20, 31), kWhite);
+    expectColor(at(20, 20), kWhite);
+
+    // No background: the red child casts it.
+    image.reset();
+    card->setBackgroundColor(std::nullopt);
+    box({0, 0, 10, 10}, kRed, card);
+    expectColor(at(15, 17), Color::blackColor());
+    expectColor(at(25, 27), kWhite);
+}
+
+class Diamond : public View {
+  public:
+    using View::View;
+    Rect drawnRect;
+    GraphicsContext* current = nullptr;
+    void draw(GraphicsContext& context, const Rect& rect) override {
+        drawnRect = rect;
+        current = GraphicsContext::current();
+        BezierPath path;
+        path.move({rect.midX(), rect.minY()});
+        path.addLine({rect.maxX(), rect.midY()});
+        path.addLine({rect.midX(), rect.maxY()});
+        path.addLine({rect.minX(), rect.midY()});
+        path.close();
+        context.setFillColor(Color::rgba(0, 0, 1, 1));
+        path.fill();
+    }
+};
+
+TEST_F(RendererTest, CallsCustomDrawingInBoundsSpaceWithTheContextCurrent) {
+    auto diamond = make<Diamond>(Rect{10, 10, 20, 20});
+    diamond->setBounds({100, 100, 20, 20});
+    root->addSubview(diamond);
+    expectColor(at(20, 20), kBlue);
+    expectColor(at(11, 11), kWhite);
+    EXPECT_EQ(diamond->drawnRect, (Rect{100, 100, 20, 20}));
+    EXPECT_NE(diamond->current, nullptr);
+    EXPECT_EQ(GraphicsContext::current(), nullptr);
+}
+
+TEST_F(RendererTest, RendersTheRootAtAScaleAndWritesPng) {
+    box({0, 0, 20, 40}, kRed);
+    const auto sharp = Renderer::render(*root, 3);
+    EXPECT_EQ(sharp->pixelWidth(), 120);
+    EXPECT_EQ(sharp->scale(), 3);
+    expectColor(sharp->pixel(59, 60), kRed);
+    expectColor(sharp->pixel(60, 60), Color::clearColor());  // no background asked for
+
+    tarvo::testing::TemporaryHome home;
+    const std::string path = (std::filesystem::path(home.path()) / "screen.png").string();
+    ASSERT_TRUE(tarvo::testing::renderToPNG(*root, path, 2));
+    const auto read = Image::fromFile(path, 2);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), (Size{40, 40}));
+    expectColor(read->pixel(70, 10), kWhite);
+
+    root->setHidden(true);
+    expectColor(Renderer::render(*root, 1)->pixel(5, 5), Color::clearColor());
+}
+
+TEST(ContentMode, PlacesContentInsideTheBounds) {
+    const Rect bounds{0, 0, 100, 50};
+    const Size size{20, 20};
+    struct Case {
+        ContentMode mode;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {ContentMode::scaleToFill, {0, 0, 100, 50}},
+        {ContentMode::scaleAspectFit, {25, 0, 50, 50}},
+        {ContentMode::scaleAspectFill, {0, -25, 100, 100}},
+        {ContentMode::center, {40, 15, 20, 20}},
+        {ContentMode::topLeft, {0, 0, 20, 20}},
+        {ContentMode::bottomRight, {80, 30, 20, 20}},
+        {ContentMode::left, {0, 15, 20, 20}},
+        {ContentMode::top, {40, 0, 20, 20}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rectForContentMode(c.mode, size, bounds), c.expected);
+}
+
+}  // namespace
+}  // namespace tarvo::ui
