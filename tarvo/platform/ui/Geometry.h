@@ -108,9 +108,10 @@ struct AffineTransform {
                 t.c * b + t.d * d,         t.tx * a + t.ty * c + tx,  t.tx * b + t.ty * d + ty};
     }
     // The translation happens in the already-scaled space, as the platform's translatedBy/scaledBy do.
-    AffineTransform scaledBy(double sx, double sy) const { return makeScale(sx, sy).concatenating(*this); }
-    AffineTransform translatedBy(double x, double y) const { return makeTranslation(x, y).concatenating(*this); }
-    AffineTransform rotated(double angle) const { return makeRotation(angle).concatenating(*this); }
+    // So the new step applies first and this transform after it.
+    AffineTransform scaledBy(double sx, double sy) const { return concatenating(makeScale(sx, sy)); }
+    AffineTransform translatedBy(double x, double y) const { return concatenating(makeTranslation(x, y)); }
+    AffineTransform rotated(double angle) const { return concatenating(makeRotation(angle)); }
     AffineTransform inverted() const {
         const double det = a * d - b * c;
         if (det == 0) return *this;
