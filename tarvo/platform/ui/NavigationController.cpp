@@ -97,6 +97,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
         controller->didMove(self);
         return;
     }
+    controller->loadViewIfNeeded();
     if (old) old->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     installTopView(controller);
@@ -147,6 +148,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
         finish();
         return popped;
     }
+    controller->loadViewIfNeeded();
     old->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     installTopView(controller);
@@ -190,6 +192,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         if (onScreen && old) old->endAppearanceTransition();
         return;
     }
+    next->loadViewIfNeeded();
     if (onScreen) next->beginAppearanceTransition(true, animated);
     installTopView(next);
     if (onScreen) {

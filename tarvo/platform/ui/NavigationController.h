@@ -3,11 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "tarvo/platform/ui/NavigationBar.h"
 #include "tarvo/platform/ui/ViewController.h"
 
 namespace tarvo::ui {
-
-class NavigationBar;
 
 // A stack of controllers; the top one's view fills the controller's view under the navigation bar.
 // Animated pushes and pops finish after `kTransitionDuration` on the clock, others on the next pass.

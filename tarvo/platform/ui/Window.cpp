@@ -36,15 +36,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     }
     rootAppeared_ = false;
     if (!controller) return;
-    if (visible) {
-        runAppearance(controller);
-    } else {
-        // The view is installed now; the appearance callbacks wait for the window to be shown.
-        auto v = controller->view();
-        v->setFrame(bounds());
-        v->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
-        insertSubview(v, 0);
-    }
+    // A hidden window installs the view, with the appearance callbacks, once it is shown.
+    if (visible) runAppearance(controller);
 }
 
 void Window::runAppearance(const std::shared_ptr<ViewController>& controller) {
