@@ -39,6 +39,8 @@ class ScrollView : public View {
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
     static std::shared_ptr<ScrollView> create(const Rect& frame = {}) { return make<ScrollView>(frame); }
+    // The private frame step below must not hide the view's frame.
+    using View::frame;
 
     Point contentOffset() const { return bounds().origin; }
     // A plain assignment: stops a running animation or deceleration without its end callback, then
