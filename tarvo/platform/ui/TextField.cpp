@@ -1,0 +1,257 @@
+#include "tarvo/platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tarvo/platform/foundation/NotificationCenter.h"
+#include "tarvo/platform/ui/BezierPath.h"
+#include "tarvo/platform/ui/GraphicsContext.h"
+#include "tarvo/platform/ui/TextMeasurer.h"
+#include "tarvo/platform/ui/Window.h"
+
+namespace tarvo::ui {
+
+namespace text16 {
+
+namespace {
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+}  // namespace
+
+std::size_t length(const std::string& utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return units;
+}
+
+std::size_t byteOffset(const std::string& utf8, std::size_t utf16Index) {
+    std::size_t units = 0, i = 0;
+    while (i < utf8.size() && units < utf16Index) {
+        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return std::min(i, utf8.size());
+}
+
+}  // namespace text16
+
+namespace {
+
+TextRange clampRange(TextRange range, std::size_t length) {
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    return range;
+}
+
+void post(const std::string& name, const TextField* field) {
+    foundation::NotificationCenter::defaultCenter().post(name, field);
+}
+
+}  // namespace
+
+TextField::TextField(const Rect& frame) : Control(frame) {
+    setOpaque(false);
+    setContentVerticalAlignment(ContentVerticalAlignment::center);
+}
+
+void TextField::setText(std::string text) {
+    text_ = std::move(text);
+    selection_ = {text16::length(text_), 0};
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::optional<std::string> placeholder) {
+    placeholder_ = std::move(placeholder);
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setFont(const Font& font) {
+    if (font == font_) return;
+    font_ = font;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(const Color& color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle style) {
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setSecureTextEntry(bool secure) {
+    if (secure == secure_) return;
+    secure_ = secure;
+    setNeedsDisplay();
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    selection_ = clampRange(range, text16::length(text_));
+}
+
+bool TextField::replace(TextRange range, const std::string& replacement) {
+    if (!isEnabled()) return false;
+    auto self = shared_from_this();
+    range = clampRange(range, text16::length(text_));
+    if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
+    // The delegate may have rewritten the text while allowing the change.
+    range = clampRange(range, text16::length(text_));
+    const std::size_t begin = text16::byteOffset(text_, range.location);
+    const std::size_t end = text16::byteOffset(text_, range.location + range.length);
+    text_.replace(begin, end - begin, replacement);
+    selection_ = {range.location + text16::length(replacement), 0};
+    if (range.length == 0 && replacement.empty()) return true;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+    sendActions(ControlEvent::editingChanged);
+    post(textDidChangeNotification, this);
+    return true;
+}
+
+void TextField::type(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = std::min(text.size() - i, text16::sequenceLength(lead));
+        replace(selection_, text.substr(i, n));
+        i += n;
+    }
+}
+
+bool TextField::deleteBackward() {
+    if (!isEnabled()) return false;
+    if (selection_.length > 0) return replace(selection_, "");
+    if (selection_.location == 0) {
+        auto self = shared_from_this();
+        if (auto d = delegate()) d->shouldChangeCharacters(*this, {0, 0}, "");
+        return false;
+    }
+    // The code point before the insertion point: two UTF-16 units for one outside the basic plane.
+    std::size_t at = text16::byteOffset(text_, selection_.location);
+    std::size_t start = at;
+    do {
+        --start;
+    } while (start > 0 && (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80);
+    const std::size_t units = at - start == 4 ? 2 : 1;
+    return replace({selection_.location - units, units}, "");
+}
+
+void TextField::pressReturn() {
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->textFieldShouldReturn(*this);
+    sendActions(ControlEvent::editingDidEndOnExit);
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    auto self = shared_from_this();
+    auto w = window();
+    if (!w) return false;
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    // The current first responder must let go first.
+    if (auto current = w->firstResponder(); current && current != self && !current->resignFirstResponder())
+        return false;
+    if (!View::becomeFirstResponder()) return false;
+    editing_ = true;
+    selection_ = {text16::length(text_), 0};
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActions(ControlEvent::editingDidBegin);
+    post(textDidBeginEditingNotification, this);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return View::resignFirstResponder();
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    View::resignFirstResponder();
+    editing_ = false;
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActions(ControlEvent::editingDidEnd);
+    post(textDidEndEditingNotification, this);
+    return true;
+}
+
+void TextField::touchesEnded(Point point) {
+    auto self = shared_from_this();
+    Control::touchesEnded(point);
+    if (isEnabled() && isTouchInside()) becomeFirstResponder();
+}
+
+std::string TextField::displayText() const {
+    if (!secure_) return text_;
+    std::string dots;
+    for (std::size_t i = 0, n = text16::length(text_); i < n; ++i) dots += "\u2022";
+    return dots;
+}
+
+double TextField::horizontalPadding() const {
+    return borderStyle_ == TextBorderStyle::none ? 0 : 7;
+}
+
+Size TextField::intrinsicContentSize() const {
+    const std::string& shown = text_.empty() && placeholder_ ? *placeholder_ : text_;
+    const auto& measurer = TextMeasurer::current();
+    const double width = shown.empty() ? 0 : measurer.size(secure_ ? displayText() : shown, font_).width;
+    const double vertical = borderStyle_ == TextBorderStyle::none ? 0 : 8;
+    return {std::ceil(width + 2 * horizontalPadding()),
+            std::ceil(measurer.metrics(font_).lineHeight + 2 * vertical)};
+}
+
+Size TextField::sizeThatFits(Size /*size*/) const {
+    return intrinsicContentSize();
+}
+
+void TextField::draw(GraphicsContext& context, const Rect& /*rect*/) {
+    const Rect b = bounds();
+    if (borderStyle_ != TextBorderStyle::none) {
+        BezierPath border = borderStyle_ == TextBorderStyle::roundedRect
+                                ? BezierPath::roundedRect(b.insetBy(0.5, 0.5), 5)
+                                : BezierPath::rect(b.insetBy(0.5, 0.5));
+        border.lineWidth = borderStyle_ == TextBorderStyle::line ? 1 : 0.5;
+        context.setStrokeColor(borderStyle_ == TextBorderStyle::line ? Color::blackColor()
+                                                                     : Color::white(0.8));
+        context.stroke(border);
+    }
+    std::string shown = displayText();
+    Color color = textColor_;
+    if (shown.empty()) {
+        if (!placeholder_ || placeholder_->empty()) return;
+        shown = *placeholder_;
+        color = Color::white(0.7);
+    }
+    ParagraphStyle paragraph;
+    paragraph.alignment = alignment_;
+    paragraph.lineBreakMode = LineBreakMode::byClipping;
+    const AttributedString text(shown, {font_, color, paragraph});
+    const double height = TextMeasurer::current().size(text).height;
+    const double pad = horizontalPadding();
+    context.drawText(
+        text, {b.origin.x + pad, b.origin.y + (b.size.height - height) / 2, b.size.width - 2 * pad, height},
+        1);
+}
+
+}  // namespace tarvo::ui
