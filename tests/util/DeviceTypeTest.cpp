@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/ui/Window.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace tarvo {
 namespace {
@@ -28,7 +31,20 @@ class SimulatorModelScope {
 
 class DeviceTypeTest : public ::testing::Test {
   protected:
-    void TearDown() override { ui::Device::current().reset(); }
+    void TearDown() override {
+        ui::Device::current().reset();
+        ui::Application::shared().reset();
+    }
+
+    // A shown key window with the given safe-area insets.
+    std::shared_ptr<ui::Window> keyWindow(ui::EdgeInsets insets) {
+        auto window = ui::Window::create({0, 0, 375, 812});
+        window->setSafeAreaInsets(insets);
+        window->makeKeyAndVisible();
+        return window;
+    }
+
+    testing::ManualClockScope clock;
     ui::Device& device = ui::Device::current();
 };
 
@@ -90,6 +106,74 @@ TEST_F(DeviceTypeTest, idiom) {
     device.setUserInterfaceIdiom(ui::UserInterfaceIdiom::pad);
     EXPECT_FALSE(DeviceType::isIphone());
     EXPECT_TRUE(DeviceType::isIpad());
+}
+
+TEST_F(DeviceTypeTest, orientationFromTheDeviceOrElseTheStatusBar) {
+    using D = ui::DeviceOrientation;
+    using S = ui::InterfaceOrientation;
+    struct Case {
+        D device;
+        S statusBar;
+        bool landscape;
+        bool portrait;
+    };
+    const Case cases[] = {
+        {D::unknown, S::portrait, false, true},       {D::unknown, S::landscapeLeft, true, false},
+        {D::faceUp, S::landscapeRight, true, false},  {D::faceDown, S::unknown, false, false},
+        {D::landscapeRight, S::portrait, true, true}, {D::portraitUpsideDown, S::landscapeLeft, true, true},
+        {D::landscapeLeft, S::unknown, true, false},  {D::portrait, S::unknown, false, true},
+    };
+    for (const auto& c : cases) {
+        device.setOrientation(c.device);
+        ui::Application::shared().setStatusBarOrientation(c.statusBar);
+        EXPECT_EQ(DeviceType::isLandscape(), c.landscape) << int(c.device) << " " << int(c.statusBar);
+        EXPECT_EQ(DeviceType::isPortrait(), c.portrait) << int(c.device) << " " << int(c.statusBar);
+    }
+}
+
+TEST_F(DeviceTypeTest, iphoneXNeedsAKeyWindowWithInsetsOnTheEdgesOfItsOrientation) {
+    // No key window yet.
+    EXPECT_FALSE(DeviceType::isIphoneX());
+
+    auto window = keyWindow({44, 0, 34, 0});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+    window->setSafeAreaInsets({0, 0, 34, 0});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+    window->setSafeAreaInsets({0, 0, 0, 0});
+    EXPECT_FALSE(DeviceType::isIphoneX());
+    // A status bar of 20 points on an older phone is an inset too, as on the platform.
+    window->setSafeAreaInsets({20, 0, 0, 0});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+
+    // In landscape only the side insets count.
+    window->setSafeAreaInsets({0, 0, 21, 0});
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::landscapeLeft);
+    EXPECT_FALSE(DeviceType::isIphoneX());
+    window->setSafeAreaInsets({0, 44, 21, 44});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+    window->setSafeAreaInsets({0, 0, 21, 44});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+    // A landscape device makes the side insets count whatever the status bar says.
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::portrait);
+    window->setSafeAreaInsets({44, 0, 34, 0});
+    EXPECT_TRUE(DeviceType::isIphoneX());
+    device.setOrientation(ui::DeviceOrientation::landscapeRight);
+    EXPECT_FALSE(DeviceType::isIphoneX());
+}
+
+TEST_F(DeviceTypeTest, iphoneXOnlyOnAPhoneWithSystemElevenOrLater) {
+    auto window = keyWindow({44, 0, 34, 0});
+    for (const char* version : {"11.0", "11", "12.4.1", "13.0"}) {
+        device.setSystemVersion(version);
+        EXPECT_TRUE(DeviceType::isIphoneX()) << version;
+    }
+    for (const char* version : {"10.3", "9.0", "1.11", "", "x11"}) {
+        device.setSystemVersion(version);
+        EXPECT_FALSE(DeviceType::isIphoneX()) << version;
+    }
+    device.setSystemVersion("13.0");
+    device.setUserInterfaceIdiom(ui::UserInterfaceIdiom::pad);
+    EXPECT_FALSE(DeviceType::isIphoneX());
 }
 
 TEST(Model, displayNames) {
