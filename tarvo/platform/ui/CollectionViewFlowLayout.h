@@ -11,10 +11,10 @@ namespace tarvo::ui {
 enum class CollectionViewScrollDirection { vertical, horizontal };
 
 // Items in lines, as on the mobile framework: horizontally, one item per column, left to right, at
-// `sectionInset.left + sum(widths) + minimumLineSpacing` between them and centred in the column's height;
-// vertically, rows filled left to right with `minimumInteritemSpacing` and wrapped, rows
-// `minimumLineSpacing` apart. Item sizes come from the delegate's `sizeForItemAt` when it answers, else
-// from `itemSize`. Changing a value invalidates the layout.
+// `sectionInset.left + sum(widths) + minimumLineSpacing` between them and centred in the column's height (a
+// taller item starts at the top inset); vertically, rows filled left to right with `minimumInteritemSpacing`
+// and wrapped, rows `minimumLineSpacing` apart. Item sizes come from the delegate's `sizeForItemAt` when it
+// answers, else from `itemSize`. Changing a value invalidates the layout.
 class CollectionViewFlowLayout : public CollectionViewLayout {
   public:
     static std::shared_ptr<CollectionViewFlowLayout> create() {
