@@ -30,12 +30,16 @@ struct EasyDeleter {
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 struct ShareDeleter {
     void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 bool isTokenChar(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
@@ -95,6 +99,15 @@ struct UrlSessionDataTask::Shared {
     CompletionHandler completion;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> resumed{false};
+    // The transfer's multi handle while it runs, so a cancel can wake its wait at once.
+    std::mutex multiMutex;
+    CURLM* multi = nullptr;
+
+    void cancel() {
+        cancelled = true;
+        std::lock_guard lock(multiMutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
 };
 
 struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
@@ -153,7 +166,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             if (stopping_) return;
             stopping_ = true;
             queue_.clear();
-            for (auto* task : running_) task->cancelled = true;
+            for (auto* task : running_) task->cancel();
             workers.swap(workers_);
         }
         wake_.notify_all();
@@ -275,7 +288,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         HeaderList headers(list);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-        const CURLcode code = curl_easy_perform(h);
+        const CURLcode code = run(task, h);
         if (task.cancelled) return failure(UrlError::Kind::cancelled, "cancelled");
         if (code != CURLE_OK) {
             std::string text = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
@@ -293,6 +306,40 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             result.response = std::move(response);
         }
         return result;
+    }
+
+    // curl_easy_perform, but on a multi handle of our own so that cancel() can interrupt a wait.
+    static CURLcode run(Task& task, CURL* easy) {
+        MultiHandle multi(curl_multi_init());
+        if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+        {
+            std::lock_guard lock(task.multiMutex);
+            task.multi = multi.get();
+        }
+        CURLcode code = CURLE_OK;
+        bool finished = false;
+        while (!task.cancelled) {
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    code = message->data.result;
+                    finished = true;
+                }
+            }
+            if (finished || running == 0) break;
+            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        }
+        {
+            std::lock_guard lock(task.multiMutex);
+            task.multi = nullptr;
+        }
+        curl_multi_remove_handle(multi.get(), easy);
+        return code;
     }
 
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -319,7 +366,7 @@ void UrlSessionDataTask::resume() {
 }
 
 void UrlSessionDataTask::cancel() {
-    shared_->cancelled = true;
+    shared_->cancel();
 }
 
 UrlSession& UrlSession::shared() {

@@ -48,7 +48,7 @@ class UrlSessionDataTask {
     using CompletionHandler = std::function<void(UrlSessionResult)>;
 
     void resume();
-    // Ends the transfer with a cancelled error as soon as the worker notices (at most about a second).
+    // Ends the transfer with a cancelled error right away (the completion still runs on the worker).
     void cancel();
 
     struct Shared;
