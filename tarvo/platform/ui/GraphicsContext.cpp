@@ -178,8 +178,9 @@ void GraphicsContext::setSource(const Color& c) {
                           clamp01(c.alpha) * clamp01(alpha()));
 }
 
-void GraphicsContext::paint(const Rect& userBounds, const std::function<void(cairo_t*, bool)>& draw) {
-    if (state().shadow && alpha() > 0) castShadow(*state().shadow, userBounds, draw);
+void GraphicsContext::paint(const std::function<Rect()>& userBounds,
+                            const std::function<void(cairo_t*, bool)>& draw) {
+    if (state().shadow && alpha() > 0) castShadow(*state().shadow, userBounds(), draw);
     draw(cr_, false);
 }
 
@@ -261,31 +262,33 @@ void GraphicsContext::strokeEllipse(const Rect& rect) {
 void GraphicsContext::fill(const BezierPath& path) {
     if (path.isEmpty()) return;
     const Color color = fillColor();
-    paint(path.bounds(), [&](cairo_t* cr, bool mask) {
-        path.addTo(cr);
-        cairo_set_fill_rule(cr,
-                            path.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        if (!mask) setSource(color);
-        cairo_fill(cr);
-    });
+    paint([&] { return path.bounds(); },
+          [&](cairo_t* cr, bool mask) {
+              path.addTo(cr);
+              cairo_set_fill_rule(
+                  cr, path.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+              if (!mask) setSource(color);
+              cairo_fill(cr);
+          });
 }
 
 void GraphicsContext::stroke(const BezierPath& path) {
     if (path.isEmpty() || path.lineWidth <= 0) return;
     const Color color = strokeColor();
     const double w = path.lineWidth;
-    paint(path.bounds().insetBy(-w, -w), [&](cairo_t* cr, bool mask) {
-        path.addTo(cr);
-        cairo_set_line_width(cr, w);
-        cairo_set_line_cap(cr, path.lineCapStyle == LineCap::round    ? CAIRO_LINE_CAP_ROUND
-                               : path.lineCapStyle == LineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                                      : CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, path.lineJoinStyle == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                                : path.lineJoinStyle == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                        : CAIRO_LINE_JOIN_MITER);
-        if (!mask) setSource(color);
-        cairo_stroke(cr);
-    });
+    paint([&] { return path.bounds().insetBy(-w, -w); },
+          [&](cairo_t* cr, bool mask) {
+              path.addTo(cr);
+              cairo_set_line_width(cr, w);
+              cairo_set_line_cap(cr, path.lineCapStyle == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                                     : path.lineCapStyle == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                                            : CAIRO_LINE_CAP_BUTT);
+              cairo_set_line_join(cr, path.lineJoinStyle == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                                      : path.lineJoinStyle == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                              : CAIRO_LINE_JOIN_MITER);
+              if (!mask) setSource(color);
+              cairo_stroke(cr);
+          });
 }
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rect, std::optional<Color> templateTint) {
@@ -293,26 +296,27 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, std::optio
     if (!surface || image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || rect.isEmpty()) return;
     const bool tint = templateTint && image.renderingMode() == ImageRenderingMode::alwaysTemplate;
     const Rect r = rect.standardized();
-    paint(r, [&](cairo_t* cr, bool mask) {
-        cairo_save(cr);
-        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
-        cairo_clip(cr);
-        cairo_translate(cr, r.origin.x, r.origin.y);
-        cairo_scale(cr, r.size.width / image.pixelWidth(), r.size.height / image.pixelHeight());
-        PatternPtr pattern(cairo_pattern_create_for_surface(surface));
-        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
-        if (mask) {
-            cairo_mask(cr, pattern.get());
-        } else if (tint) {
-            setSource(*templateTint);
-            cairo_mask(cr, pattern.get());
-        } else {
-            cairo_set_source(cr, pattern.get());
-            cairo_paint_with_alpha(cr, clamp01(alpha()));
-        }
-        cairo_restore(cr);
-    });
+    paint([&] { return r; },
+          [&](cairo_t* cr, bool mask) {
+              cairo_save(cr);
+              cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+              cairo_clip(cr);
+              cairo_translate(cr, r.origin.x, r.origin.y);
+              cairo_scale(cr, r.size.width / image.pixelWidth(), r.size.height / image.pixelHeight());
+              PatternPtr pattern(cairo_pattern_create_for_surface(surface));
+              cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+              cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
+              if (mask) {
+                  cairo_mask(cr, pattern.get());
+              } else if (tint) {
+                  setSource(*templateTint);
+                  cairo_mask(cr, pattern.get());
+              } else {
+                  cairo_set_source(cr, pattern.get());
+                  cairo_paint_with_alpha(cr, clamp01(alpha()));
+              }
+              cairo_restore(cr);
+          });
 }
 
 void GraphicsContext::drawImage(const Image& image, Point point) {
@@ -321,10 +325,13 @@ void GraphicsContext::drawImage(const Image& image, Point point) {
 
 void GraphicsContext::drawText(const AttributedString& text, const Rect& rect, int numberOfLines) {
     if (text.empty()) return;
-    Rect bounds = rect;
-    if (!std::isfinite(bounds.size.width) || !std::isfinite(bounds.size.height)) {
-        bounds.size = TextMeasurer::current().size(text, rect.size.width, numberOfLines);
-    }
+    const auto bounds = [&] {
+        Rect b = rect;
+        if (!std::isfinite(b.size.width) || !std::isfinite(b.size.height)) {
+            b.size = TextMeasurer::current().size(text, rect.size.width, numberOfLines);
+        }
+        return b;
+    };
     const double a = clamp01(alpha());
     paint(bounds, [&](cairo_t* cr, bool mask) {
         if (!mask && a < 1) cairo_push_group(cr);

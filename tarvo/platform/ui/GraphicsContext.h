@@ -115,8 +115,8 @@ class GraphicsContext {
     const State& state() const { return states_.back(); }
     void setSource(const Color& color);
     // Draws `draw` (given the target and whether it draws a shadow mask), first casting the current
-    // shadow of what it draws inside `userBounds`.
-    void paint(const Rect& userBounds, const std::function<void(cairo_t*, bool mask)>& draw);
+    // shadow of what it draws inside the bounds that `userBounds` gives (asked only with a shadow).
+    void paint(const std::function<Rect()>& userBounds, const std::function<void(cairo_t*, bool mask)>& draw);
     void castShadow(const Shadow& shadow, const Rect& userBounds,
                     const std::function<void(cairo_t*, bool mask)>& draw);
 

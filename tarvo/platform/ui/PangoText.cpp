@@ -118,22 +118,26 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 
     const TextAttributes first = text.runs().empty() ? TextAttributes{} : text.runs().front().attributes;
     pango_layout_set_font_description(layout.get(), fontDescription(first.resolvedFont()));
-    AttrListPtr attributes(pango_attr_list_new());
-    for (const auto& run : text.runs()) {
-        const Font font = run.attributes.resolvedFont();
-        const Color color = run.attributes.resolvedColor();
-        PangoAttribute* items[] = {
-            pango_attr_font_desc_new(fontDescription(font)),
-            pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue)),
-            pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(color.alpha))),
-        };
-        for (PangoAttribute* item : items) {
-            item->start_index = static_cast<guint>(run.begin);
-            item->end_index = static_cast<guint>(run.end);
-            pango_attr_list_insert(attributes.get(), item);
+    if (text.runs().size() > 1) {
+        // One style for the whole text (the common case) needs no attributes: the font is the layout's
+        // and the colour is the source showText sets.
+        AttrListPtr attributes(pango_attr_list_new());
+        for (const auto& run : text.runs()) {
+            const Font font = run.attributes.resolvedFont();
+            const Color color = run.attributes.resolvedColor();
+            PangoAttribute* items[] = {
+                pango_attr_font_desc_new(fontDescription(font)),
+                pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue)),
+                pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(color.alpha))),
+            };
+            for (PangoAttribute* item : items) {
+                item->start_index = static_cast<guint>(run.begin);
+                item->end_index = static_cast<guint>(run.end);
+                pango_attr_list_insert(attributes.get(), item);
+            }
         }
+        pango_layout_set_attributes(layout.get(), attributes.get());
     }
-    pango_layout_set_attributes(layout.get(), attributes.get());
 
     // The first paragraph style governs the whole text: the library styles whole strings only.
     const ParagraphStyle style = first.resolvedParagraphStyle();
@@ -188,6 +192,11 @@ void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int n
         const double width = std::isfinite(rect.size.width) ? rect.size.width : shown.width;
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, width, shown.height);
         cairo_clip(cr);
+    }
+    if (text.runs().size() == 1) {
+        const Color c = text.runs().front().attributes.resolvedColor();
+        cairo_set_source_rgba(cr, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0),
+                              std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha, 0.0, 1.0));
     }
     cairo_move_to(cr, rect.origin.x, rect.origin.y);
     pango_cairo_show_layout(cr, layout.get());

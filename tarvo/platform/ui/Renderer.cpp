@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tarvo/platform/ui/BezierPath.h"
+#include "tarvo/platform/ui/CairoHandles.h"
 #include "tarvo/platform/ui/ImageContext.h"
 
 namespace tarvo::ui {
@@ -127,19 +128,29 @@ void Renderer::drawContents(View& view, GraphicsContext& context) {
 
 std::shared_ptr<Image> Renderer::render(View& view, double scale, std::optional<Color> background) {
     const Rect bounds = view.bounds();
-    ImageContext image(bounds.size, false, scale);
-    GraphicsContext& context = image.context();
-    if (background) {
-        context.setFillColor(*background);
-        context.fillRect({Point::zero(), bounds.size});
+    if (scale <= 0) scale = ImageContext::mainScreenScale();
+    const auto pixels = [scale](double points) {
+        return static_cast<int>(std::clamp(std::ceil(std::max(0.0, points) * scale - 1e-9), 0.0, 32767.0));
+    };
+    // Drawn straight into the image's own pixels: no copy at the end.
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(bounds.size.width),
+                                                  pixels(bounds.size.height)));
+    {
+        CairoPtr cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), scale, scale);
+        GraphicsContext context(cr.get());
+        const GraphicsContext::Scope current(context);
+        if (background) {
+            context.setFillColor(*background);
+            context.fillRect({Point::zero(), bounds.size});
+        }
+        if (!view.isHidden() && view.alpha() > 0) {
+            context.translate(-bounds.origin.x, -bounds.origin.y);
+            drawContents(view, context);
+        }
     }
-    if (!view.isHidden() && view.alpha() > 0) {
-        context.save();
-        context.translate(-bounds.origin.x, -bounds.origin.y);
-        drawContents(view, context);
-        context.restore();
-    }
-    return image.image();
+    cairo_surface_flush(surface.get());
+    return std::make_shared<Image>(shareSurface(surface.release()), scale);
 }
 
 bool Renderer::renderPNG(View& view, const std::string& path, double scale, std::optional<Color> background) {

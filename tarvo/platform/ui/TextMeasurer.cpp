@@ -1,6 +1,8 @@
 #include "tarvo/platform/ui/TextMeasurer.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "tarvo/platform/ui/PangoText.h"
@@ -39,11 +41,44 @@ std::shared_ptr<const TextMeasurer> TextMeasurer::setCurrent(std::shared_ptr<con
     return measurer;
 }
 
+namespace {
+
+// Labels measure the same texts at every layout pass and again when they draw: shaping once is enough.
+struct MeasureKey {
+    AttributedString text;
+    double maxWidth;
+    int numberOfLines;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& key) const {
+        std::size_t h = std::hash<std::string>()(key.text.string());
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<double>()(key.maxWidth));
+        mix(static_cast<std::size_t>(key.numberOfLines));
+        for (const auto& run : key.text.runs()) {
+            mix(run.end);
+            if (run.attributes.font) mix(std::hash<double>()(run.attributes.font->pointSize()));
+        }
+        return h;
+    }
+};
+
+}  // namespace
+
 Size PangoTextMeasurer::size(const AttributedString& text, double maxWidth, int numberOfLines) const {
     if (text.empty()) return Size::zero();
+    constexpr std::size_t capacity = 2048;  // many screens' worth of texts
+    thread_local std::unordered_map<MeasureKey, Size, MeasureKeyHash> cache;
+    MeasureKey key{text, maxWidth, numberOfLines};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     LayoutPtr layout =
         pangotext::makeLayout(pangotext::measuringContext(), text, maxWidth, numberOfLines, unlimited);
-    return pangotext::layoutSize(layout.get(), numberOfLines);
+    const Size size = pangotext::layoutSize(layout.get(), numberOfLines);
+    if (cache.size() >= capacity) cache.clear();
+    cache.emplace(std::move(key), size);
+    return size;
 }
 
 FontMetrics PangoTextMeasurer::metrics(const Font& font) const {

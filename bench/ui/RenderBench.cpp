@@ -1,0 +1,131 @@
+// Rendering a phone screen of about 60 rounded, bordered views with text at scale 2, through the view
+// renderer and through the same drawing written directly against Cairo and Pango.
+
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarvo/platform/ui/Label.h"
+#include "tarvo/platform/ui/Renderer.h"
+#include "tarvo/platform/ui/View.h"
+
+namespace {
+
+using namespace tarvo::ui;
+
+constexpr double kWidth = 375, kHeight = 667, kScale = 2;
+constexpr int kRows = 30;
+
+struct Cell {
+    Rect frame;
+    std::string text;
+    Color background;
+};
+
+// Two columns of rounded cells, like a form or a list of saved cards.
+std::vector<Cell> cells() {
+    std::vector<Cell> out;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const double x = 10 + column * 182, y = 10 + row * 21.5;
+            out.push_back(
+                {{x, y, 173, 19},
+                 (column == 0 ? "Tarjeta terminada en " : "Cuotas sin interés ") + std::to_string(1000 + row),
+                 row % 2 ? Color::rgba(0.93, 0.94, 0.95, 1) : Color::rgba(0.86, 0.92, 0.98, 1)});
+        }
+    }
+    return out;
+}
+
+const Color kBorder = Color::rgba(0.7, 0.72, 0.75, 1);
+const Color kText = Color::rgba(0.1, 0.1, 0.12, 1);
+constexpr double kRadius = 6, kBorderWidth = 1, kFontSize = 12;
+
+std::shared_ptr<View> screen() {
+    auto root = View::create({0, 0, kWidth, kHeight});
+    root->setBackgroundColor(Color::whiteColor());
+    for (const Cell& cell : cells()) {
+        auto label = Label::create(cell.frame);
+        label->setText(cell.text);
+        label->setFont(Font::systemFont(kFontSize));
+        label->setTextColor(kText);
+        label->setBackgroundColor(cell.background);
+        label->layer().cornerRadius = kRadius;
+        label->layer().borderWidth = kBorderWidth;
+        label->layer().borderColor = kBorder;
+        root->addSubview(label);
+    }
+    return root;
+}
+
+void BM_RenderViewTree(benchmark::State& state) {
+    auto root = screen();
+    for (auto _ : state) {
+        auto image = Renderer::render(*root, kScale);
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["views"] = static_cast<double>(root->subviews().size() + 1);
+}
+BENCHMARK(BM_RenderViewTree)->Unit(benchmark::kMillisecond);
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double pi = 3.14159265358979323846;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+void BM_RenderPlainCairoPango(benchmark::State& state) {
+    const std::vector<Cell> list = cells();
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
+    for (auto _ : state) {
+        cairo_surface_t* surface = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale), static_cast<int>(kHeight * kScale));
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, kScale, kScale);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        PangoContext* context = pango_cairo_create_context(cr);
+        for (const Cell& cell : list) {
+            const Rect& f = cell.frame;
+            roundedRect(cr, f.origin.x, f.origin.y, f.size.width, f.size.height, kRadius);
+            cairo_set_source_rgba(cr, cell.background.red, cell.background.green, cell.background.blue, 1);
+            cairo_fill(cr);
+            roundedRect(cr, f.origin.x + 0.5, f.origin.y + 0.5, f.size.width - 1, f.size.height - 1,
+                        kRadius - 0.5);
+            cairo_set_line_width(cr, kBorderWidth);
+            cairo_set_source_rgba(cr, kBorder.red, kBorder.green, kBorder.blue, 1);
+            cairo_stroke(cr);
+
+            PangoLayout* layout = pango_layout_new(context);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_text(layout, cell.text.c_str(), -1);
+            pango_layout_set_width(layout, static_cast<int>(f.size.width * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            int width = 0, height = 0;
+            pango_layout_get_size(layout, &width, &height);
+            cairo_set_source_rgba(cr, kText.red, kText.green, kText.blue, 1);
+            cairo_move_to(cr, f.origin.x,
+                          f.origin.y + (f.size.height - static_cast<double>(height) / PANGO_SCALE) / 2);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+        g_object_unref(context);
+        cairo_destroy(cr);
+        benchmark::DoNotOptimize(surface);
+        cairo_surface_destroy(surface);
+    }
+    pango_font_description_free(font);
+}
+BENCHMARK(BM_RenderPlainCairoPango)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
