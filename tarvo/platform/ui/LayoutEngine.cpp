@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -44,12 +46,70 @@ struct Item {
 };
 
 struct Equation {
-    std::vector<Term> terms;
+    // Two attributes of at most two unknowns each.
+    Term terms[4];
+    int termCount = 0;
     double constant = 0;  // sum(terms) + constant  relation  0
     LayoutRelation relation = LayoutRelation::equal;
     LayoutPriority priority = layoutPriority::required;
     LayoutConstraint* source = nullptr;
     bool enforced = false;  // an inequality currently solved as an equality
+
+    void push(Term t) { terms[termCount++] = t; }
+    std::span<const Term> span() const { return {terms, std::size_t(termCount)}; }
+};
+
+// What a solve works in: the system and the lists, kept between solves so a pass allocates little.
+struct Workspace {
+    LinearSystem system;
+    std::vector<Item> items;
+    std::unordered_map<View*, int> index;
+    std::vector<Equation> constraints;
+    std::vector<std::pair<LayoutConstraint*, View*>> found;
+    std::vector<View*> stack;
+    std::vector<double> values;
+
+    void clear() {
+        system.clear();
+        items.clear();
+        index.clear();
+        constraints.clear();
+        found.clear();
+        stack.clear();
+        values.clear();
+    }
+};
+
+// The shared workspace, or a private one for a solve started from inside another (a scroll callback
+// that lays out while views move).
+class WorkspaceLease {
+  public:
+    WorkspaceLease() {
+        if (inUse) {
+            local_ = std::make_unique<Workspace>();
+            workspace = local_.get();
+        } else {
+            inUse = owner_ = true;
+            workspace = &pooled();
+        }
+        workspace->clear();
+    }
+    ~WorkspaceLease() {
+        if (owner_) inUse = false;
+    }
+    WorkspaceLease(const WorkspaceLease&) = delete;
+    WorkspaceLease& operator=(const WorkspaceLease&) = delete;
+
+    Workspace* workspace = nullptr;
+
+  private:
+    static Workspace& pooled() {
+        static thread_local Workspace w;
+        return w;
+    }
+    static inline thread_local bool inUse = false;
+    std::unique_ptr<Workspace> local_;
+    bool owner_ = false;
 };
 
 class Solver {
@@ -58,8 +118,9 @@ class Solver {
 
     // Gathers items and equations; false when the tree holds no constraint.
     bool collect() {
-        std::vector<std::pair<LayoutConstraint*, View*>> found;
-        std::vector<View*> stack{&top_};
+        auto& found = w_.found;
+        auto& stack = w_.stack;
+        stack.push_back(&top_);
         while (!stack.empty()) {
             View* v = stack.back();
             stack.pop_back();
@@ -69,29 +130,29 @@ class Solver {
         }
         if (found.empty() && !fitting_) return false;
 
-        index_.reserve(found.size() * 2 + 1);
         addItem(&top_);
         for (auto [c, holder] : found) {
             auto first = c->firstItem();
             auto second = c->hasSecondItem() ? c->secondItem() : nullptr;
-            const bool gone = !first || (c->hasSecondItem() && !second);
-            auto outside = [&](const std::shared_ptr<View>& item) {
-                return item && item.get() != holder && !item->isDescendant(*holder);
+            const int h = addItem(holder);
+            const int a = first ? addItem(first.get()) : -1;
+            const int b = second ? addItem(second.get()) : -1;
+            auto inside = [&](int i) {
+                for (; i >= 0; i = items_[i].parent)
+                    if (i == h) return true;
+                return false;
             };
-            if (gone || outside(first) || outside(second)) {
+            if (!inside(a) || (c->hasSecondItem() && !inside(b))) {
                 // The platform drops a constraint when one of its views leaves the holder's subtree.
-                if (!fitting_) stale_.push_back(c->shared_from_this());
+                if (!fitting_ && h >= 0) stale_.push_back(c->shared_from_this());
                 continue;
             }
-            const int a = addItem(first.get());
-            const int b = second ? addItem(second.get()) : -1;
-            if (a < 0 || (second && b < 0)) continue;
             Equation e;
             e.relation = c->relation();
             e.priority = c->priority();
             e.source = c;
-            appendAttribute(e.terms, a, c->firstAttribute(), 1);
-            if (second) appendAttribute(e.terms, b, c->secondAttribute(), -c->multiplier());
+            appendAttribute(e, a, c->firstAttribute(), 1);
+            if (second) appendAttribute(e, b, c->secondAttribute(), -c->multiplier());
             e.constant = -c->constant();
             constraints_.push_back(std::move(e));
         }
@@ -109,19 +170,22 @@ class Solver {
             constraints_.push_back(pinEquation(0, kHeight, target_.height, layoutPriority::fittingSizeLevel));
         }
         // Required ones keep their order; the rest follow by priority.
-        std::stable_sort(constraints_.begin(), constraints_.end(),
-                         [](const Equation& x, const Equation& y) { return x.priority > y.priority; });
+        auto byPriority = [](const Equation& x, const Equation& y) { return x.priority > y.priority; };
+        if (!std::is_sorted(constraints_.begin(), constraints_.end(), byPriority)) {
+            std::stable_sort(constraints_.begin(), constraints_.end(), byPriority);
+        }
         return true;
     }
 
     void solve() {
+        system_ = &w_.system;
         for (int round = 0; round < kMaxInequalityRounds; ++round) {
             solveOnce();
             bool enforcedMore = false;
             for (auto& e : constraints_) {
                 if (e.relation == LayoutRelation::equal || e.enforced) continue;
                 double value = e.constant;
-                for (const Term& t : e.terms) value += t.coefficient * system_.value(t.variable);
+                for (const Term& t : e.span()) value += t.coefficient * system_->value(t.variable);
                 const bool violated = e.relation == LayoutRelation::greaterThanOrEqual
                                           ? value < -kInequalityEpsilon
                                           : value > kInequalityEpsilon;
@@ -129,6 +193,11 @@ class Solver {
             }
             if (!enforcedMore) break;
         }
+        // Keep the answer and give the system back before any view moves (moving may lay out again).
+        values_.resize(items_.size() * 4);
+        for (std::size_t v = 0; v < values_.size(); ++v)
+            values_[v] = system_->value(LinearSystem::Variable(v));
+        system_ = nullptr;
         reportProblems();
     }
 
@@ -196,39 +265,39 @@ class Solver {
     }
 
     static LinearSystem::Variable variable(int item, Unknown u) { return item * 4 + u; }
-    double value(int item, Unknown u) const { return system_.value(variable(item, u)); }
+    double value(int item, Unknown u) const { return values_[std::size_t(variable(item, u))]; }
 
-    static void appendAttribute(std::vector<Term>& terms, int item, LayoutAttribute a, double scale) {
+    static void appendAttribute(Equation& terms, int item, LayoutAttribute a, double scale) {
         switch (a) {
             case LayoutAttribute::left:
             case LayoutAttribute::leading:
-                terms.push_back({variable(item, kLeft), scale});
+                terms.push({variable(item, kLeft), scale});
                 break;
             case LayoutAttribute::right:
             case LayoutAttribute::trailing:
-                terms.push_back({variable(item, kLeft), scale});
-                terms.push_back({variable(item, kWidth), scale});
+                terms.push({variable(item, kLeft), scale});
+                terms.push({variable(item, kWidth), scale});
                 break;
             case LayoutAttribute::centerX:
-                terms.push_back({variable(item, kLeft), scale});
-                terms.push_back({variable(item, kWidth), scale / 2});
+                terms.push({variable(item, kLeft), scale});
+                terms.push({variable(item, kWidth), scale / 2});
                 break;
             case LayoutAttribute::width:
-                terms.push_back({variable(item, kWidth), scale});
+                terms.push({variable(item, kWidth), scale});
                 break;
             case LayoutAttribute::top:
-                terms.push_back({variable(item, kTop), scale});
+                terms.push({variable(item, kTop), scale});
                 break;
             case LayoutAttribute::bottom:
-                terms.push_back({variable(item, kTop), scale});
-                terms.push_back({variable(item, kHeight), scale});
+                terms.push({variable(item, kTop), scale});
+                terms.push({variable(item, kHeight), scale});
                 break;
             case LayoutAttribute::centerY:
-                terms.push_back({variable(item, kTop), scale});
-                terms.push_back({variable(item, kHeight), scale / 2});
+                terms.push({variable(item, kTop), scale});
+                terms.push({variable(item, kHeight), scale / 2});
                 break;
             case LayoutAttribute::height:
-                terms.push_back({variable(item, kHeight), scale});
+                terms.push({variable(item, kHeight), scale});
                 break;
             case LayoutAttribute::notAnAttribute:
                 break;
@@ -237,15 +306,16 @@ class Solver {
 
     static Equation pinEquation(int item, Unknown u, double value, LayoutPriority priority) {
         Equation e;
-        e.terms.push_back({variable(item, u), 1});
+        e.push({variable(item, u), 1});
         e.constant = -value;
         e.priority = priority;
         return e;
     }
 
     void solveOnce() {
-        system_.clear();
-        for (std::size_t i = 0; i < items_.size() * 4; ++i) system_.addVariable();
+        LinearSystem& system = *system_;
+        system.clear();
+        for (std::size_t i = 0; i < items_.size() * 4; ++i) system.addVariable();
         broken_.clear();
         ambiguous_.clear();
 
@@ -254,26 +324,26 @@ class Solver {
             const Item& item = items_[i];
             if (!item.fixed) continue;
             if (item.parent < 0) {
-                system_.pin(variable(int(i), kLeft), item.current[kLeft]);
-                system_.pin(variable(int(i), kTop), item.current[kTop]);
+                system.pin(variable(int(i), kLeft), item.current[kLeft]);
+                system.pin(variable(int(i), kTop), item.current[kTop]);
                 if (!fitting_) {
-                    system_.pin(variable(int(i), kWidth), item.current[kWidth]);
-                    system_.pin(variable(int(i), kHeight), item.current[kHeight]);
+                    system.pin(variable(int(i), kWidth), item.current[kWidth]);
+                    system.pin(variable(int(i), kHeight), item.current[kHeight]);
                 }
                 continue;
             }
             const Item& p = items_[item.parent];
             for (Unknown u : {kLeft, kTop}) {
                 const Term terms[] = {{variable(int(i), u), 1}, {variable(item.parent, u), -1}};
-                system_.add(terms, -(item.current[u] - p.current[u]));
+                system.add(terms, -(item.current[u] - p.current[u]));
             }
-            system_.pin(variable(int(i), kWidth), item.current[kWidth]);
-            system_.pin(variable(int(i), kHeight), item.current[kHeight]);
+            system.pin(variable(int(i), kWidth), item.current[kWidth]);
+            system.pin(variable(int(i), kHeight), item.current[kHeight]);
         }
 
         for (const Equation& e : constraints_) {
             if (e.relation != LayoutRelation::equal && !e.enforced) continue;
-            const auto outcome = system_.add(e.terms, e.constant);
+            const auto outcome = system.add(e.span(), e.constant);
             if (outcome == LinearSystem::Outcome::conflict && e.priority >= layoutPriority::required &&
                 e.source) {
                 broken_.push_back(e.source);
@@ -286,8 +356,8 @@ class Solver {
             for (std::size_t i = 0; i < items_.size(); ++i) {
                 if (items_[i].fixed && !(fitting_ && i == 0)) continue;
                 const auto var = variable(int(i), u);
-                if (system_.isDetermined(var)) continue;
-                system_.pin(var, fitting_ && i == 0 ? 0 : items_[i].current[u]);
+                if (system.isDetermined(var)) continue;
+                system.pin(var, fitting_ && i == 0 ? 0 : items_[i].current[u]);
                 if (i != 0) ambiguous_.emplace_back(int(i), u);
             }
         }
@@ -323,13 +393,16 @@ class Solver {
     View& top_;
     bool fitting_;
     Size target_;
-    std::vector<Item> items_;
-    std::unordered_map<View*, int> index_;
-    std::vector<Equation> constraints_;
+    WorkspaceLease lease_;
+    Workspace& w_ = *lease_.workspace;
+    std::vector<Item>& items_ = w_.items;
+    std::unordered_map<View*, int>& index_ = w_.index;
+    std::vector<Equation>& constraints_ = w_.constraints;
+    std::vector<double>& values_ = w_.values;  // the solution
     std::vector<std::shared_ptr<LayoutConstraint>> stale_;
     std::vector<LayoutConstraint*> broken_;
     std::vector<std::pair<int, Unknown>> ambiguous_;
-    LinearSystem system_;
+    LinearSystem* system_ = nullptr;  // while solving
 };
 
 }  // namespace

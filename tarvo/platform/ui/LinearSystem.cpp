@@ -12,16 +12,23 @@ constexpr double kConstantEpsilon = 1e-3;
 }  // namespace
 
 LinearSystem::Variable LinearSystem::addVariable() {
-    rows_.emplace_back();
-    scratch_.push_back(0);
-    touched_.push_back(0);
-    return static_cast<Variable>(rows_.size() - 1);
+    if (count_ == rows_.size()) {
+        rows_.emplace_back();
+        scratch_.push_back(0);
+        touched_.push_back(0);
+    } else {
+        Row& row = rows_[count_];
+        row.basic = false;
+        row.terms.clear();
+        row.constant = 0;
+        row.usedBy.clear();
+    }
+    return static_cast<Variable>(count_++);
 }
 
 void LinearSystem::clear() {
-    rows_.clear();
-    scratch_.clear();
-    touched_.clear();
+    count_ = 0;
+    for (Variable v : touchedList_) touched_[v] = 0;
     touchedList_.clear();
 }
 
@@ -61,8 +68,8 @@ LinearSystem::Outcome LinearSystem::add(std::span<const Term> terms, double cons
             accumulate(t.variable, t.coefficient);
         }
     }
-    std::vector<Term> reduced;
-    reduced.reserve(touchedList_.size());
+    std::vector<Term>& reduced = reduced_;
+    reduced.clear();
     for (Variable v : touchedList_) {
         if (std::abs(scratch_[v]) > kCoefficientEpsilon) reduced.push_back({v, scratch_[v]});
         touched_[v] = 0;
@@ -83,15 +90,16 @@ LinearSystem::Outcome LinearSystem::add(std::span<const Term> terms, double cons
     }
     const Variable pivot = reduced[pivotIndex].variable;
     const double a = reduced[pivotIndex].coefficient;
-    std::vector<Term> solved;
-    solved.reserve(reduced.size() - 1);
+    std::vector<Term>& solved = solved_;
+    solved.clear();
     for (std::size_t i = 0; i < reduced.size(); ++i) {
         if (i != pivotIndex) solved.push_back({reduced[i].variable, -reduced[i].coefficient / a});
     }
     const double solvedConstant = -k / a;
 
     // Substitute the pivot into every solved row that depended on it.
-    const std::vector<Variable> users = std::move(rows_[pivot].usedBy);
+    std::vector<Variable>& users = users_;
+    users.assign(rows_[pivot].usedBy.begin(), rows_[pivot].usedBy.end());
     rows_[pivot].usedBy.clear();
     for (Variable b : users) {
         Row& row = rows_[b];
@@ -121,7 +129,7 @@ LinearSystem::Outcome LinearSystem::add(std::span<const Term> terms, double cons
 
     Row& row = rows_[pivot];
     row.basic = true;
-    row.terms = std::move(solved);
+    row.terms.assign(solved.begin(), solved.end());
     row.constant = solvedConstant;
     for (const Term& s : row.terms) rows_[s.variable].usedBy.push_back(pivot);
     return Outcome::added;

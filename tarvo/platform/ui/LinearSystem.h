@@ -23,7 +23,7 @@ class LinearSystem {
     enum class Outcome { added, redundant, conflict };
 
     Variable addVariable();
-    std::size_t variableCount() const { return rows_.size(); }
+    std::size_t variableCount() const { return count_; }
 
     // Adds `sum(terms) + constant == 0`.
     Outcome add(std::span<const Term> terms, double constant);
@@ -35,6 +35,7 @@ class LinearSystem {
     // The variable's value with every still free variable taken as 0.
     double value(Variable variable) const;
 
+    // Forgets every variable and equation, keeping the memory for the next system.
     void clear();
 
   private:
@@ -48,11 +49,15 @@ class LinearSystem {
     void accumulate(Variable variable, double coefficient);
     void removeUse(Variable freeVariable, Variable basic);
 
-    std::vector<Row> rows_;
+    std::vector<Row> rows_;  // the first `count_` are in use
+    std::size_t count_ = 0;
     // Scratch of `add`: a dense accumulator and the variables it touched.
     std::vector<double> scratch_;
     std::vector<char> touched_;
     std::vector<Variable> touchedList_;
+    std::vector<Term> reduced_;
+    std::vector<Term> solved_;
+    std::vector<Variable> users_;
 };
 
 }  // namespace tarvo::ui
