@@ -31,8 +31,9 @@ struct AnimationEngine {
     };
 
     static std::vector<Context>& contexts() {
-        static std::vector<Context> stack;
-        return stack;
+        static auto* stack =
+            new std::vector<Context>();  // never destroyed: views may stop animations at exit
+        return *stack;
     }
     // Completions wait while a transaction or an animation block is open.
     static int& holds() {
@@ -44,12 +45,12 @@ struct AnimationEngine {
         return depth;
     }
     static std::vector<std::function<void()>>& pending() {
-        static std::vector<std::function<void()>> queue;
-        return queue;
+        static auto* queue = new std::vector<std::function<void()>>();
+        return *queue;
     }
     static std::vector<std::shared_ptr<Animation>>& recorded() {
-        static std::vector<std::shared_ptr<Animation>> list;
-        return list;
+        static auto* list = new std::vector<std::shared_ptr<Animation>>();
+        return *list;
     }
 
     static void deliver(std::function<void()> fn) {
@@ -184,7 +185,8 @@ void Animation::stop(bool finished) {
         auto callback = didStop;
         AnimationEngine::deliver([callback, finished] { callback(finished); });
     }
-    if (auto batch = batch_) {
+    // The batch (and the completion it holds) is let go once this animation no longer needs it.
+    if (auto batch = std::move(batch_)) {
         batch->finished = batch->finished && finished;
         if (--batch->outstanding == 0 && !batch->finished) AnimationEngine::finishBatch(batch);
     }

@@ -40,6 +40,7 @@ void Application::windowBecameVisible(const std::shared_ptr<Window>& window, boo
 }
 
 void Application::layoutWindows() {
+    if (!View::takePendingLayoutWork()) return;
     for (auto& window : windows()) View::runLayoutCycle(*window);
 }
 

@@ -1,6 +1,7 @@
 #include "tarvo/platform/ui/View.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
@@ -23,6 +24,12 @@ View::DisplayHandler& displaySlot() {
 }
 
 std::uint64_t nextObserverToken = 1;
+
+// Set whenever a view asks for layout, constraints or display, so idle pumps skip the tree walks.
+bool& workPending() {
+    static bool pending = false;
+    return pending;
+}
 
 // One axis of an autoresizing step: the change of the superview's length is shared among the
 // flexible parts in proportion to their current lengths.
@@ -429,6 +436,7 @@ EdgeInsets View::safeAreaInsets() const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    workPending() = true;
 }
 
 void View::layoutIfNeeded() {
@@ -453,11 +461,15 @@ void View::invalidateIntrinsicContentSize() {
 
 void View::setNeedsUpdateConstraints() {
     needsUpdateConstraints_ = true;
+    workPending() = true;
 }
 
 void View::updateConstraintsIfNeeded() {
     std::function<void(View&)> pass = [&](View& v) {
-        for (auto& child : std::vector(v.subviews_)) pass(*child);
+        for (std::size_t i = 0; i < v.subviews_.size(); ++i) {
+            auto child = v.subviews_[i];
+            pass(*child);
+        }
         if (v.needsUpdateConstraints_) {
             v.needsUpdateConstraints_ = false;
             v.updateConstraints();
@@ -494,6 +506,11 @@ void View::setConstraintSolver(ConstraintSolver solver) {
 
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
+    workPending() = true;
+}
+
+bool View::takePendingLayoutWork() {
+    return std::exchange(workPending(), false);
 }
 
 void View::setDisplayHandler(DisplayHandler handler) {
@@ -517,8 +534,10 @@ void View::runLayoutCycle(View& root) {
             v.layoutSubviews();
             if (controller) controller->viewDidLayoutSubviews();
         }
-        for (auto& child : std::vector(v.subviews_))
-            if (child->superview().get() == &v) self(self, *child);
+        for (std::size_t i = 0; i < v.subviews_.size(); ++i) {
+            auto child = v.subviews_[i];
+            self(self, *child);
+        }
     };
     constexpr int kMaxRounds = 100;
     int round = 0;
@@ -535,7 +554,10 @@ void View::runLayoutCycle(View& root) {
             ++v.displayCount_;
             if (displaySlot()) displaySlot()(v);
         }
-        for (auto& child : std::vector(v.subviews_)) self(self, *child);
+        for (std::size_t i = 0; i < v.subviews_.size(); ++i) {
+            auto child = v.subviews_[i];
+            self(self, *child);
+        }
     };
     display(display, root);
 }

@@ -244,6 +244,8 @@ class View : public std::enable_shared_from_this<View> {
 
     // The layout cycle over a tree (the run loop runs it over every window after each pump).
     static void runLayoutCycle(View& root);
+    // Whether any view asked for layout, constraints or display since the last call; clears the mark.
+    static bool takePendingLayoutWork();
 
   private:
     friend class Layer;
