@@ -157,40 +157,4 @@ bool Renderer::renderPNG(View& view, const std::string& path, double scale, std:
     return render(view, scale, background)->writePNG(path);
 }
 
-Rect rectForContentMode(ContentMode mode, Size size, const Rect& bounds) {
-    const Rect b = bounds.standardized();
-    const double w = size.width, h = size.height;
-    switch (mode) {
-        case ContentMode::scaleToFill:
-        case ContentMode::redraw:
-            return b;
-        case ContentMode::scaleAspectFit:
-        case ContentMode::scaleAspectFill: {
-            if (w <= 0 || h <= 0) return b;
-            const double sx = b.size.width / w, sy = b.size.height / h;
-            const double s = mode == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-            return {b.midX() - w * s / 2, b.midY() - h * s / 2, w * s, h * s};
-        }
-        case ContentMode::center:
-            return {b.midX() - w / 2, b.midY() - h / 2, w, h};
-        case ContentMode::top:
-            return {b.midX() - w / 2, b.minY(), w, h};
-        case ContentMode::bottom:
-            return {b.midX() - w / 2, b.maxY() - h, w, h};
-        case ContentMode::left:
-            return {b.minX(), b.midY() - h / 2, w, h};
-        case ContentMode::right:
-            return {b.maxX() - w, b.midY() - h / 2, w, h};
-        case ContentMode::topLeft:
-            return {b.minX(), b.minY(), w, h};
-        case ContentMode::topRight:
-            return {b.maxX() - w, b.minY(), w, h};
-        case ContentMode::bottomLeft:
-            return {b.minX(), b.maxY() - h, w, h};
-        case ContentMode::bottomRight:
-            return {b.maxX() - w, b.maxY() - h, w, h};
-    }
-    return b;
-}
-
 }  // namespace tarvo::ui

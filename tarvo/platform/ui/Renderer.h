@@ -31,7 +31,4 @@ class Renderer {
     static void drawContents(View& view, GraphicsContext& context);
 };
 
-// Where content of `size` goes inside `bounds` for a content mode (image views, buttons' images).
-Rect rectForContentMode(ContentMode mode, Size size, const Rect& bounds);
-
 }  // namespace tarvo::ui

@@ -177,25 +177,5 @@ TEST_F(RendererTest, RendersTheRootAtAScaleAndWritesPng) {
     expectColor(Renderer::render(*root, 1)->pixel(5, 5), Color::clearColor());
 }
 
-TEST(ContentMode, PlacesContentInsideTheBounds) {
-    const Rect bounds{0, 0, 100, 50};
-    const Size size{20, 20};
-    struct Case {
-        ContentMode mode;
-        Rect expected;
-    };
-    const Case cases[] = {
-        {ContentMode::scaleToFill, {0, 0, 100, 50}},
-        {ContentMode::scaleAspectFit, {25, 0, 50, 50}},
-        {ContentMode::scaleAspectFill, {0, -25, 100, 100}},
-        {ContentMode::center, {40, 15, 20, 20}},
-        {ContentMode::topLeft, {0, 0, 20, 20}},
-        {ContentMode::bottomRight, {80, 30, 20, 20}},
-        {ContentMode::left, {0, 15, 20, 20}},
-        {ContentMode::top, {40, 0, 20, 20}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(rectForContentMode(c.mode, size, bounds), c.expected);
-}
-
 }  // namespace
 }  // namespace tarvo::ui
