@@ -4,25 +4,32 @@
 
 namespace tarvo {
 
+std::optional<ButtonBarArithmetic::StretchStep> ButtonBarArithmetic::nextStretchStep(
+    const std::vector<double>& minimumWidths, double suggestedWidth, int previousNumberOfLargeCells,
+    double availableWidth, double lineSpacing) {
+    const int n = static_cast<int>(minimumWidths.size());
+    int large = 0;
+    double largeSum = 0;
+    for (double width : minimumWidths) {
+        if (width > suggestedWidth) {
+            ++large;
+            largeSum += width;
+        }
+    }
+    if (large <= previousNumberOfLargeCells || n - large <= 0) return std::nullopt;
+    return StretchStep{(availableWidth - largeSum - (n - 1) * lineSpacing) / (n - large), large};
+}
+
 double ButtonBarArithmetic::stretchedCellWidth(const std::vector<double>& minimumWidths,
                                                double suggestedWidth, int previousNumberOfLargeCells,
                                                double availableWidth, double lineSpacing) {
-    // Iterative form of the recursion: every round only adds large cells, so it ends within n rounds.
-    const int n = static_cast<int>(minimumWidths.size());
-    while (true) {
-        int large = 0;
-        double largeSum = 0;
-        for (double width : minimumWidths) {
-            if (width > suggestedWidth) {
-                ++large;
-                largeSum += width;
-            }
-        }
-        if (large <= previousNumberOfLargeCells) return suggestedWidth;
-        if (n - large <= 0) return suggestedWidth;
-        suggestedWidth = (availableWidth - largeSum - (n - 1) * lineSpacing) / (n - large);
-        previousNumberOfLargeCells = large;
+    // Every round only adds large cells, so this ends within n rounds.
+    while (auto step = nextStretchStep(minimumWidths, suggestedWidth, previousNumberOfLargeCells,
+                                       availableWidth, lineSpacing)) {
+        suggestedWidth = step->suggestedWidth;
+        previousNumberOfLargeCells = step->largeCells;
     }
+    return suggestedWidth;
 }
 
 double ButtonBarArithmetic::contentOffsetForCell(SelectedBarAlignment alignment, const ui::Rect& cellFrame,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "tarvo/pager/ButtonBarAlignment.h"
@@ -9,6 +10,16 @@ namespace tarvo {
 
 // The tab strip's width and placement arithmetic, free of any view.
 struct ButtonBarArithmetic {
+    struct StretchStep {
+        double suggestedWidth;
+        int largeCells;
+    };
+    // One round of the stretch: the next suggestion and how many cells are now wider than the current
+    // one, or none when `suggestedWidth` is final (no new large cell, or every cell large).
+    static std::optional<StretchStep> nextStretchStep(const std::vector<double>& minimumWidths,
+                                                      double suggestedWidth, int previousNumberOfLargeCells,
+                                                      double availableWidth, double lineSpacing);
+
     // The common width of the tabs narrower than their fair share of `availableWidth`. Cells wider than
     // `suggestedWidth` keep their own width; the rest share what is left. Returns `suggestedWidth` when
     // no new large cell turns up, or when every cell is large (nothing left to share).
