@@ -113,7 +113,7 @@ TEST_F(UserDefaultsTest, writersOnSeveralThreadsLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, this] {
-            for (int i = 0; i < 25; ++i) defaults.set(i, "k" + std::to_string(t) + "-" + std::to_string(i));
+            for (int i = 0; i < 25; ++i) defaults.set(i, std::to_string(t * 100 + i));
         });
     }
     for (auto& thread : threads) thread.join();
