@@ -87,11 +87,11 @@ void ScrollView::stopMotion() {
 void ScrollView::scheduleFrame(std::uint64_t generation) {
     std::weak_ptr<View> weak = weak_from_this();
     motion_->timer = foundation::RunLoop::main().addTimer(foundation::RunLoop::kFrame, [weak, generation] {
-        if (auto self = weak.lock()) static_cast<ScrollView&>(*self).frame(generation);
+        if (auto self = weak.lock()) static_cast<ScrollView&>(*self).step(generation);
     });
 }
 
-void ScrollView::frame(std::uint64_t generation) {
+void ScrollView::step(std::uint64_t generation) {
     if (!motion_ || motion_->generation != generation) return;
     auto self = shared_from_this();
     const Motion m = *motion_;

@@ -39,8 +39,6 @@ class ScrollView : public View {
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
     static std::shared_ptr<ScrollView> create(const Rect& frame = {}) { return make<ScrollView>(frame); }
-    // The private frame step below must not hide the view's frame.
-    using View::frame;
 
     Point contentOffset() const { return bounds().origin; }
     // A plain assignment: stops a running animation or deceleration without its end callback, then
@@ -112,7 +110,7 @@ class ScrollView : public View {
 
     void startMotion(Point to, bool deceleration);
     void stopMotion();
-    void frame(std::uint64_t generation);
+    void step(std::uint64_t generation);
     void scheduleFrame(std::uint64_t generation);
     void moveOffset(Point offset);
     Point settleTarget(Point offset, Point velocity) const;

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tarvo/platform/ui/Button.h"
 #include "tarvo/platform/ui/Control.h"
+#include "tarvo/platform/ui/GestureRecognizer.h"
+#include "tests/support/ui/Interaction.h"
+#include "tests/support/ui/UiTestScope.h"
 
 namespace tarvo::ui {
 namespace {
@@ -86,6 +90,26 @@ TEST(Control, DisabledControlIgnoresTouches) {
     EXPECT_EQ(control->state(), ControlState::selected | ControlState::highlighted);
     control->touchesEnded({5, 5});
     EXPECT_EQ(taps, 2);  // down and up inside
+}
+
+// Through the window's tap simulation: an enabled button takes the tap; a disabled one lets it reach
+// the tap recogniser of its superview.
+TEST(Control, TapsReachAnEnabledButtonOnly) {
+    testing::UiTestScope scope;
+    std::vector<std::string> log;
+    auto card = View::create({0, 0, 200, 200});
+    auto recognizer = TapGestureRecognizer::create();
+    recognizer->addAction(nullptr, [&](GestureRecognizer&) { log.push_back("card"); });
+    card->addGestureRecognizer(recognizer);
+    auto button = Button::create({50, 50, 100, 40});
+    button->addAction([&](Control&) { log.push_back("button"); }, ControlEvent::touchUpInside);
+    card->addSubview(button);
+    auto window = testing::showInWindow(card);
+
+    EXPECT_TRUE(testing::tap(button));
+    button->setEnabled(false);
+    EXPECT_TRUE(testing::tap(button));
+    EXPECT_EQ(log, (std::vector<std::string>{"button", "card"}));
 }
 
 }  // namespace
