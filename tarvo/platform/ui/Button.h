@@ -35,8 +35,9 @@ class Button : public Control {
     void setTitle(std::optional<std::string> title, ControlState state = ControlState::normal);
     std::optional<std::string> title(ControlState state) const;
     void setTitleColor(std::optional<Color> color, ControlState state = ControlState::normal);
-    // Falls back to normal's, then to the type's default.
-    Color titleColor(ControlState state) const;
+    // Falls back to normal's, then to the type's default. Subclasses may refine it; the label shows
+    // what it answers for the current state.
+    virtual Color titleColor(ControlState state) const;
     // Only what was set for exactly this state.
     std::optional<Color> titleColorIfSet(ControlState state) const;
     void setImage(std::shared_ptr<Image> image, ControlState state = ControlState::normal);
@@ -66,6 +67,7 @@ class Button : public Control {
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
     void tintColorDidChange() override { updateContent(); }
+    // Subclasses that override it call this first.
     void didConstruct() override { ensureParts(); }
 
   protected:

@@ -63,9 +63,9 @@ class Control : public View {
     using View::View;
     static std::shared_ptr<Control> create(const Rect& frame = {}) { return make<Control>(frame); }
 
-    // `action` is a member of the target's class taking nothing, or the sender as a shared pointer of
-    // the control's class (or any of its bases): `&Controller::save` with `void save(const
-    // std::shared_ptr<Button>&)`. Adding the same target, action and events again changes nothing.
+    // `action` is a member of the target's class taking nothing, or the sender (as a shared pointer or
+    // a reference) of the control's class or any of its bases: `&Controller::save` with `void save(const
+    // std::shared_ptr<Button>&)`. Adding the same target and action again only adds the events.
     template <class T, class C>
     void addTarget(const std::shared_ptr<T>& target, void (C::*action)(), ControlEvent events) {
         static_assert(std::is_base_of_v<C, T>);
@@ -87,6 +87,20 @@ class Control : public View {
             if (!typed)
                 foundation::fatalError("Control: the sender does not match the action's parameter type");
             (t.get()->*action)(typed);
+        });
+    }
+    template <class T, class C, class S>
+    requires std::is_base_of_v<View, S>
+    void addTarget(const std::shared_ptr<T>& target, void (C::*action)(S&), ControlEvent events) {
+        static_assert(std::is_base_of_v<C, T>);
+        std::weak_ptr<T> weak = target;
+        addEntry(target.get(), weak, actionKey(action), events, [weak, action](Control& sender) {
+            auto t = weak.lock();
+            if (!t) return;
+            auto* typed = dynamic_cast<S*>(&sender);
+            if (!typed)
+                foundation::fatalError("Control: the sender does not match the action's parameter type");
+            (t.get()->*action)(*typed);
         });
     }
     // A closure with no target; it must capture its owner weakly itself.

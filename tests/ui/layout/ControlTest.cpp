@@ -18,6 +18,7 @@ struct Recorder {
     void tappedBy(const std::shared_ptr<Control>& sender) {
         log.push_back(name + (sender ? " with sender" : ""));
     }
+    void changed(View& sender) { log.push_back(name + " changed " + std::to_string(sender.tag())); }
     std::vector<std::string>& log;
     std::string name;
 };
@@ -50,6 +51,13 @@ TEST(Control, TargetsRunInRegistrationOrderAndWeakly) {
     control->removeTarget(a.get());
     control->sendActions(ControlEvent::touchUpInside | ControlEvent::touchDown);
     EXPECT_EQ(log, (std::vector<std::string>{"c", "closure"}));
+
+    // The sender by reference, typed as a base of the control.
+    log.clear();
+    control->setTag(7);
+    control->addTarget(a, &Recorder::changed, ControlEvent::valueChanged);
+    control->sendActions(ControlEvent::valueChanged);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a changed 7"}));
 }
 
 TEST(Control, TouchesDriveHighlightAndInsideOutsideEvents) {
