@@ -48,6 +48,11 @@ void drawLayerShadow(View& view, GraphicsContext& context) {
     const Color color = layer.shadowColor.withAlphaComponent(layer.shadowColor.alpha *
                                                              std::clamp(layer.shadowOpacity, 0.0, 1.0));
     const Shadow shadow{layer.shadowOffset, std::max(0.0, layer.shadowRadius), color};
+    if (layer.shadowPath) {
+        const BezierPath& shape = *layer.shadowPath;
+        context.castShadow(shadow, shape.bounds(), [&](GraphicsContext& mask) { mask.fill(shape); });
+        return;
+    }
     if (view.backgroundColor() && view.backgroundColor()->alpha > 0) {
         // The usual case, a filled card or panel: its outline casts the shadow.
         const BezierPath shape = outline(bounds, layer.cornerRadius);

@@ -125,6 +125,13 @@ TEST_F(RendererTest, ShadowsFollowTheOutlineOrTheContent) {
     box({0, 0, 10, 10}, kRed, card);
     expectColor(at(15, 17), Color::blackColor());
     expectColor(at(25, 27), kWhite);
+
+    // A shadow path overrides both: the child casts nothing, the path's square does.
+    image.reset();
+    card->layer().shadowPath = std::make_shared<BezierPath>(BezierPath::rect({10, 10, 10, 10}));
+    expectColor(at(15, 17), kWhite);
+    expectColor(at(25, 25), Color::blackColor());
+    expectColor(at(15, 10), kRed);
 }
 
 class Diamond : public View {
