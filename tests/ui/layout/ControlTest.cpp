@@ -6,6 +6,7 @@
 #include "tarvo/platform/ui/Button.h"
 #include "tarvo/platform/ui/Control.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
+#include "tarvo/platform/ui/SegmentedControl.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/UiTestScope.h"
 
@@ -118,6 +119,31 @@ TEST(Control, TapsReachAnEnabledButtonOnly) {
     button->setEnabled(false);
     EXPECT_TRUE(testing::tap(button));
     EXPECT_EQ(log, (std::vector<std::string>{"button", "card"}));
+}
+
+TEST(SegmentedControl, TapsSelectAndReportOnlyChanges) {
+    auto control = SegmentedControl::create({"A", "B"});
+    control->insertSegment(std::optional<std::string>("C"), 9);  // cut to the end
+    control->setFrame({0, 0, 300, 28});
+    int changes = 0;
+    control->addAction([&](Control&) { ++changes; }, ControlEvent::valueChanged);
+    EXPECT_EQ(control->selectedSegmentIndex(), SegmentedControl::noSegment);
+
+    control->setSelectedSegmentIndex(0);  // code: no action
+    auto tapAt = [&](double x) {
+        control->touchesBegan({x, 10});
+        control->touchesEnded({x, 10});
+    };
+    tapAt(250);
+    tapAt(250);  // already selected
+    control->setEnabled(false, 1);
+    tapAt(150);  // a disabled segment
+    EXPECT_EQ(control->selectedSegmentIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(control->titleForSegment(2), std::optional<std::string>("C"));
+
+    control->removeAllSegments();
+    EXPECT_EQ(control->selectedSegmentIndex(), SegmentedControl::noSegment);
 }
 
 }  // namespace
