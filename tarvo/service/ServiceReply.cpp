@@ -1,5 +1,11 @@
 #include "tarvo/service/ServiceReply.h"
 
+#include <string_view>
+
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/LogMasking.h"
+#include "tarvo/platform/foundation/StringEncoding.h"
+
 namespace tarvo::service {
 
 ErrorModelPtr makeError(std::string statusCode, std::string localizedDescription) {
@@ -11,6 +17,32 @@ ErrorModelPtr transportFailure(const foundation::UrlSessionResult& result) {
     if (!result.response) return makeError(kNotHttp, kNotHttpText);
     if (result.response->statusCode != 200) return makeError(std::to_string(result.response->statusCode), "");
     return nullptr;
+}
+
+ParsedReply parseReply(const std::optional<foundation::Data>& data) {
+    ParsedReply reply;
+    if (!data) return reply;
+    reply.present = true;
+    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+    // The parser refuses text that is not UTF-8, so the (rarely needed) check waits for a failure.
+    reply.utf8 = true;
+    try {
+        reply.json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        reply.utf8 = foundation::isValidUtf8(text);
+        reply.parseError = error.what();
+    }
+    return reply;
+}
+
+void logReply(ParsedReply& reply) {
+    if (!reply.present || !reply.utf8) return;
+    if (!reply.json) {
+        foundation::log("Failed to load: " + reply.parseError);
+        return;
+    }
+    foundation::maskForLog(*reply.json);
+    foundation::log("json: ", reply.json->dump());
 }
 
 SerialisedBody serialiseBody(const nlohmann::json& body) {

@@ -1,14 +1,13 @@
 #pragma once
 
 // What both service clients share: the completion convention, the failure codes and the steps of the
-// reply mapping that do not depend on the record an operation decodes.
+// reply mapping that do not depend on the operation.
 
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "tarvo/model/ErrorModel.h"
 #include "tarvo/platform/foundation/Data.h"
@@ -36,14 +35,52 @@ ErrorModelPtr makeError(std::string statusCode, std::string localizedDescription
 // "not httpStatus"; a status other than 200 the status as text with empty text. None for a 200 reply.
 ErrorModelPtr transportFailure(const foundation::UrlSessionResult& result);
 
-// Step 5: the reply bytes decoded as `Record`, or "666" with the decoder's description.
+// A reply body parsed once, for both its log line and its decoding.
+struct ParsedReply {
+    bool present = false;  // there were reply bytes (possibly none at all)
+    bool utf8 = false;
+    std::optional<nlohmann::json> json;
+    std::string parseError;  // when present and UTF-8 but not JSON
+};
+ParsedReply parseReply(const std::optional<foundation::Data>& data);
+
+// The reply's log line (see stringTJson); masks the parsed value in place, so decode first.
+void logReply(ParsedReply& reply);
+
+// Which row of the mapping a reply reached before its record's own success flag is looked at.
+enum class ReplyStep { transport, notHttp, status, undecodable, decoded };
+
 template <class Record>
-std::variant<Record, ErrorModelPtr> decodeReply(const foundation::Data& bytes) {
-    try {
-        return foundation::decodeJson<Record>(bytes);
-    } catch (const foundation::DecodingError& error) {
-        return makeError(kUndecodable, error.localizedDescription());
+struct DecodedReply {
+    ReplyStep step = ReplyStep::transport;
+    ErrorModelPtr error;  // steps 1, 2, 3 and 5
+    std::optional<Record> record;
+};
+
+// Steps 1, 2, 3 and 5: the transport outcome, then the parsed body decoded as Record ("666" with the
+// decoder's description when it does not decode).
+template <class Record>
+DecodedReply<Record> decodeReply(const foundation::UrlSessionResult& result, const ParsedReply& parsed) {
+    DecodedReply<Record> reply;
+    if (auto failure = transportFailure(result)) {
+        reply.step = result.error      ? ReplyStep::transport
+                     : result.response ? ReplyStep::status
+                                       : ReplyStep::notHttp;
+        reply.error = std::move(failure);
+        return reply;
     }
+    try {
+        if (!parsed.json) {
+            throw foundation::DecodingError(foundation::DecodingError::Kind::dataCorrupted, "",
+                                            "The given data was not valid JSON.");
+        }
+        reply.record = foundation::decodeJsonValue<Record>(*parsed.json);
+        reply.step = ReplyStep::decoded;
+    } catch (const foundation::DecodingError& error) {
+        reply.step = ReplyStep::undecodable;
+        reply.error = makeError(kUndecodable, error.localizedDescription());
+    }
+    return reply;
 }
 
 // A request body as pretty-printed JSON text, or the serialiser's message when a text in it is not

@@ -8,7 +8,6 @@
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/UrlSession.h"
 #include "tarvo/platform/ui/Device.h"
-#include "tarvo/service/RequestApp.h"
 
 namespace tarvo {
 
@@ -52,32 +51,49 @@ void sendJson(UrlRequest request, const json& body, const ServiceCompletion<Resu
     foundation::UrlSession::shared().dataTask(std::move(request), std::move(onReply))->resume();
 }
 
-// Decoding operations after a 200 reply: "666", a refusal from the record's own code and message, or
-// the record. The authorisation keeps the record beside a refusal; the others drop it.
+// Stage two of a decoding operation, on the main queue: the refusal or the record. The authorisation
+// keeps the record beside a refusal and logs one tag per outcome; the others do neither.
 template <class Record>
-void deliverRecord(const UrlSessionResult& result, const ServiceCompletion<Record>& completion,
-                   bool keepRefusedRecord, const std::function<void(const char*)>& tag = {}) {
-    if (auto failure = service::transportFailure(result)) {
-        if (tag && result.error == std::nullopt)
-            tag(result.response ? "makePaymentAuthorize.error1" : "makePaymentAuthorize.error2");
-        completion(false, failure, std::nullopt);
+void finishRecord(service::DecodedReply<Record> reply, const ServiceCompletion<Record>& completion,
+                  bool isAuthorisation) {
+    using service::ReplyStep;
+    auto tag = [&](const char* text) {
+        if (isAuthorisation) foundation::log(text);
+    };
+    if (reply.step != ReplyStep::decoded) {
+        if (reply.step == ReplyStep::notHttp) tag("makePaymentAuthorize.error2");
+        if (reply.step == ReplyStep::status) tag("makePaymentAuthorize.error1");
+        if (reply.step == ReplyStep::undecodable) tag("makePaymentAuthorize.error3");
+        completion(false, reply.error, std::nullopt);
         return;
     }
-    auto decoded = service::decodeReply<Record>(*result.data);
-    if (auto* error = std::get_if<ErrorModelPtr>(&decoded)) {
-        if (tag) tag("makePaymentAuthorize.error3");
-        completion(false, *error, std::nullopt);
-        return;
-    }
-    Record record = std::move(std::get<Record>(decoded));
+    Record& record = *reply.record;
     if (!record.success) {
-        if (tag) tag("makePaymentAuthorize.error0");
+        tag("makePaymentAuthorize.error0");
         auto error = service::makeError(record.messageCode, record.message);
-        completion(false, error, keepRefusedRecord ? std::optional<Record>(std::move(record)) : std::nullopt);
+        completion(false, error, isAuthorisation ? std::move(reply.record) : std::nullopt);
         return;
     }
-    if (tag) tag("makePaymentAuthorize.success");
-    completion(true, nullptr, std::move(record));
+    tag("makePaymentAuthorize.success");
+    completion(true, nullptr, std::move(reply.record));
+}
+
+// Stage one, on the session's worker: the body parsed once, decoded, then `log` writes the operation's
+// lines (the reply dump masks the parsed value, so it comes after decoding); then the hop to the main
+// queue.
+template <class Record>
+std::function<void(UrlSessionResult)> recordHandler(ServiceCompletion<Record> completion,
+                                                    bool isAuthorisation,
+                                                    std::function<void(service::ParsedReply&)> log) {
+    return
+        [completion = std::move(completion), isAuthorisation, log = std::move(log)](UrlSessionResult result) {
+            auto parsed = service::parseReply(result.data);
+            auto reply = service::decodeReply<Record>(result, parsed);
+            log(parsed);
+            DispatchQueue::main().async([completion, isAuthorisation, reply = std::move(reply)]() mutable {
+                finishRecord(std::move(reply), completion, isAuthorisation);
+            });
+        };
 }
 
 std::string uppercased(std::string text) {
@@ -130,16 +146,14 @@ void ServiceVADEZ::loadGenerateOrder(const ModelMerchant& modelMerchant, OrderCo
     request.setValue(merchant_, "merchant");
     request.setValue(signature_, "signature");
     request.setValue("application/json", "Content-Type");
-    sendJson(std::move(request), orderBody(modelMerchant), completion, [completion](UrlSessionResult result) {
-        foundation::log(kOrderBanner);
-        foundation::log(std::string(72, ' '));
-        stringTJson(result.data);
-        foundation::log(std::string(72, ' '));
-        foundation::log(kOrderBanner);
-        DispatchQueue::main().async([completion, result = std::move(result)] {
-            deliverRecord<ModelOrder>(result, completion, false);
-        });
-    });
+    sendJson(std::move(request), orderBody(modelMerchant), completion,
+             recordHandler<ModelOrder>(completion, false, [](service::ParsedReply& reply) {
+                 foundation::log(kOrderBanner);
+                 foundation::log(std::string(72, ' '));
+                 service::logReply(reply);
+                 foundation::log(std::string(72, ' '));
+                 foundation::log(kOrderBanner);
+             }));
 }
 
 void ServiceVADEZ::getPlanesCuotas(const std::string& bin, DataCompletion completion) const {
@@ -163,14 +177,12 @@ void ServiceVADEZ::getPaymentFields(const std::string& bin, PaymentFieldsComplet
         jsonRequest("/payment/paymentFields/" + foundation::percentEncodedPathSegment(bin), "GET");
     request.setValue("application/json", "Content-Type");
     const json body{{"device", uppercased(ui::Device::current().identifierForVendor().value_or(""))}};
-    sendJson(std::move(request), body, completion, [completion](UrlSessionResult result) {
-        foundation::log("========== PAYMENTFIELDS");
-        stringTJson(result.data);
-        foundation::log("========== PAYMENTFIELDS");
-        DispatchQueue::main().async([completion, result = std::move(result)] {
-            deliverRecord<ModelPaymentFields>(result, completion, false);
-        });
-    });
+    sendJson(std::move(request), body, completion,
+             recordHandler<ModelPaymentFields>(completion, false, [](service::ParsedReply& reply) {
+                 foundation::log("========== PAYMENTFIELDS");
+                 service::logReply(reply);
+                 foundation::log("========== PAYMENTFIELDS");
+             }));
 }
 
 void ServiceVADEZ::makePaymentAuthorize(const std::string& /*signature*/, const json& params,
@@ -190,14 +202,7 @@ void ServiceVADEZ::makePaymentAuthorize(const std::string& /*signature*/, const 
     foundation::log("========== JSONN OBJECT ");
     request.httpBody = foundation::dataFromString(*text.text);
     foundation::UrlSession::shared()
-        .dataTask(std::move(request),
-                  [completion](UrlSessionResult result) {
-                      stringTJson(result.data);
-                      DispatchQueue::main().async([completion, result = std::move(result)] {
-                          deliverRecord<ModelPayment>(result, completion, true,
-                                                      [](const char* tag) { foundation::log(tag); });
-                      });
-                  })
+        .dataTask(std::move(request), recordHandler<ModelPayment>(completion, true, &service::logReply))
         ->resume();
 }
 

@@ -49,23 +49,22 @@ void send(UrlRequest request, const json& body, const ServiceVODODUV::CardComple
     foundation::UrlSession::shared()
         .dataTask(std::move(request),
                   [completion](UrlSessionResult result) {
-                      DispatchQueue::main().async([completion, result = std::move(result)] {
-                          if (auto failure = service::transportFailure(result)) {
-                              completion(false, failure, std::nullopt);
+                      // Decoded here on the worker; the mapping and the completion run on the main queue.
+                      auto reply = service::decodeReply<ModelCard>(
+                          result, service::transportFailure(result) ? service::ParsedReply{}
+                                                                    : service::parseReply(result.data));
+                      DispatchQueue::main().async([completion, reply = std::move(reply)]() mutable {
+                          if (reply.step != service::ReplyStep::decoded) {
+                              completion(false, reply.error, std::nullopt);
                               return;
                           }
-                          auto decoded = service::decodeReply<ModelCard>(*result.data);
-                          if (auto* error = std::get_if<ErrorModelPtr>(&decoded)) {
-                              completion(false, *error, std::nullopt);
-                              return;
-                          }
-                          ModelCard card = std::move(std::get<ModelCard>(decoded));
-                          if (!card.success) {
-                              completion(false, service::makeError(card.messageCode, card.message),
+                          if (!reply.record->success) {
+                              completion(false,
+                                         service::makeError(reply.record->messageCode, reply.record->message),
                                          std::nullopt);
                               return;
                           }
-                          completion(true, nullptr, std::move(card));
+                          completion(true, nullptr, std::move(reply.record));
                       });
                   })
         ->resume();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -67,6 +68,7 @@ struct EngineSimulator::Impl {
     bool removeCaFile = false;
     std::string caPem;
     std::uint16_t port = 0;
+    std::atomic<std::size_t> connections{0};
 
     // Declared in this order so that connections (owned by pending handlers) go with the io_context,
     // before the TLS context they use.
@@ -229,6 +231,7 @@ void EngineSimulator::Impl::accept() {
     acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (!ec) {
+            ++connections;
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<Session>(std::move(socket), tls, *this)->run();
@@ -297,6 +300,10 @@ const std::string& EngineSimulator::caCertificatePem() const {
 
 SimulatedEngines& EngineSimulator::engines() {
     return impl_->engines;
+}
+
+std::size_t EngineSimulator::acceptedConnections() const {
+    return impl_->connections.load();
 }
 
 std::vector<RecordedRequest> EngineSimulator::requests() const {

@@ -92,6 +92,9 @@ class EngineSimulator {
 
     SimulatedEngines& engines();
 
+    // TCP connections accepted so far (a client that reuses its connection makes few).
+    std::size_t acceptedConnections() const;
+
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
     // Waits (in real time) until at least `count` requests have arrived.

@@ -17,26 +17,31 @@ inline constexpr std::string_view kMaskedValue = "****";
 // "signature", "token", "securityToken", "securityCode" and "cardNumber" (exact keys).
 bool isSensitiveLogKey(std::string_view key);
 
-// A copy of `value` whose sensitive members, at any depth (inside arrays too), hold kMaskedValue
-// instead of their value (an empty text stays empty: it tells nothing).
+// Replaces, in place, the values of sensitive members at any depth (inside arrays too) with
+// kMaskedValue (an empty text stays empty: it tells nothing).
+template <class Json>
+void maskForLog(Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            auto& member = it.value();
+            const bool blank = member.is_string() && member.template get_ref<const std::string&>().empty();
+            if (isSensitiveLogKey(it.key())) {
+                if (!blank) member = std::string(kMaskedValue);
+            } else {
+                maskForLog(member);
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value) maskForLog(element);
+    }
+}
+
+// A masked copy of `value` (see maskForLog).
 template <class Json>
 Json maskedForLog(const Json& value) {
-    if (value.is_object()) {
-        Json out = Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const bool sensitive = isSensitiveLogKey(it.key());
-            const bool blank =
-                it.value().is_string() && it.value().template get_ref<const std::string&>().empty();
-            out[it.key()] = sensitive && !blank ? Json(std::string(kMaskedValue)) : maskedForLog(it.value());
-        }
-        return out;
-    }
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const auto& element : value) out.push_back(maskedForLog(element));
-        return out;
-    }
-    return value;
+    Json copy = value;
+    maskForLog(copy);
+    return copy;
 }
 
 // Header fields with the values of sensitive names (compared without regard to case) masked.

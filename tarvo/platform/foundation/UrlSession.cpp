@@ -180,6 +180,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     }
 
     void workerLoop() {
+        // One multi handle per worker, reused for every transfer it runs.
+        MultiHandle multiHandle(curl_multi_init());
+        CURLM* multi = multiHandle.get();
         for (;;) {
             std::shared_ptr<Task> task;
             {
@@ -192,7 +195,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 queue_.pop_front();
                 running_.insert(task.get());
             }
-            UrlSessionResult result = perform(*task);
+            UrlSessionResult result = perform(*task, multi);
             CompletionHandler completion;
             {
                 std::lock_guard lock(mutex_);
@@ -204,7 +207,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
     }
 
-    UrlSessionResult perform(Task& task) {
+    UrlSessionResult perform(Task& task, CURLM* multi) {
         auto failure = [](UrlError::Kind kind, std::string text, int code = 0) {
             UrlSessionResult result;
             result.error = UrlError{kind, code, std::move(text)};
@@ -288,7 +291,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         HeaderList headers(list);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-        const CURLcode code = run(task, h);
+        const CURLcode code = run(task, multi, h);
         if (task.cancelled) return failure(UrlError::Kind::cancelled, "cancelled");
         if (code != CURLE_OK) {
             std::string text = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
@@ -308,37 +311,36 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         return result;
     }
 
-    // curl_easy_perform, but on a multi handle of our own so that cancel() can interrupt a wait.
-    static CURLcode run(Task& task, CURL* easy) {
-        MultiHandle multi(curl_multi_init());
-        if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    // curl_easy_perform, but on the worker's own multi handle so that cancel() can interrupt a wait.
+    static CURLcode run(Task& task, CURLM* multi, CURL* easy) {
+        if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
         {
             std::lock_guard lock(task.multiMutex);
-            task.multi = multi.get();
+            task.multi = multi;
         }
         CURLcode code = CURLE_OK;
         bool finished = false;
         while (!task.cancelled) {
             int running = 0;
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 code = CURLE_FAILED_INIT;
                 break;
             }
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                     code = message->data.result;
                     finished = true;
                 }
             }
             if (finished || running == 0) break;
-            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         {
             std::lock_guard lock(task.multiMutex);
             task.multi = nullptr;
         }
-        curl_multi_remove_handle(multi.get(), easy);
+        curl_multi_remove_handle(multi, easy);
         return code;
     }
 

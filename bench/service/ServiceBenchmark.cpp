@@ -1,0 +1,152 @@
+// One order creation against the in-process engine simulator over loopback TLS: through ServiceVADEZ
+// (body serialisation, worker hand-off, reply logging, main-queue hop, decoding and mapping) and, for
+// comparison, the same request made with plain libcurl on one reused easy handle. The difference is
+// the client's overhead.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "tarvo/model/ModelMerchant.h"
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/platform/foundation/UrlSession.h"
+#include "tarvo/service/ServiceVADEZ.h"
+#include "tools/engine-sim/EngineSimulator.h"
+
+namespace {
+
+using namespace tarvo;
+
+enginesim::EngineSimulator& simulator() {
+    static enginesim::EngineSimulator instance;
+    return instance;
+}
+
+ModelMerchant merchant() {
+    ModelMerchantDataPerson customer("Ana", "Quispe", "ana@example.pe", "Av. Arequipa 123", "15001", "Lima",
+                                     "Lima", "PE", "999888777");
+    ModelMerchantData data(ModelMerchantDataOperation("000123", "150.50", {"PEN", "S/"}, "Zapatillas"),
+                           std::nullopt, std::nullopt, customer, "");
+    return ModelMerchant(std::move(data), ModelMerchantSettings("es_PE", "9011", {"VISA"}),
+                         ModelMerchantFeatures(ModelMerchantFeaturesWallet("user-42"), {}, true));
+}
+
+void configure() {
+    foundation::setLogSink([](const std::string&) {});  // the lines are still built, just not printed
+    foundation::RunLoop::main().adoptCurrentThread();
+    foundation::UrlSession::Configuration configuration;
+    configuration.additionalCaFile = simulator().caFile();
+    foundation::UrlSession::shared().setConfiguration(configuration);
+    ServiceVADEZ::setEndpoint(simulator().paymentEngineUrl());
+}
+
+void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
+    configure();
+    const ModelMerchant purchase = merchant();
+    const ServiceVADEZ client("9011", purchase.getSignature());
+    const auto connectionsBefore = simulator().acceptedConnections();
+    for (auto _ : state) {
+        bool done = false;
+        bool ok = false;
+        client.loadGenerateOrder(purchase, [&](bool success, ErrorModelPtr, std::optional<ModelOrder> order) {
+            ok = success && order.has_value();
+            done = true;
+        });
+        foundation::RunLoop::main().runUntil([&] { return done; }, 30);
+        if (!ok) state.SkipWithError("order creation failed");
+    }
+    state.counters["connections"] =
+        static_cast<double>(simulator().acceptedConnections() - connectionsBefore);
+}
+BENCHMARK(BM_OrderCreation_ServiceVADEZ)->UseRealTime()->MinTime(2.0);
+
+// The same request through UrlSession alone (worker hand-off, no JSON, no main queue): splits the
+// client's overhead into transport and service layers.
+void BM_OrderCreation_UrlSession(benchmark::State& state) {
+    configure();
+    const ModelMerchant purchase = merchant();
+    foundation::UrlRequest request(ServiceVADEZ::endpoint() + "/payment/operation");
+    request.httpMethod = "POST";
+    request.setValue("9011", "merchant");
+    request.setValue(purchase.getSignature(), "signature");
+    request.setValue("application/json", "Content-Type");
+    request.httpBody = foundation::dataFromString(ServiceVADEZ::orderBody(purchase).dump(2));
+    for (auto _ : state) {
+        auto result = foundation::UrlSession::shared().synchronousDataTask(request, 30);
+        if (!result.response || result.response->statusCode != 200) state.SkipWithError("request failed");
+    }
+}
+BENCHMARK(BM_OrderCreation_UrlSession)->UseRealTime()->MinTime(2.0);
+
+// The client's own work on one order reply, without any transport: parse, decode, mask and dump for
+// the log line.
+void BM_OrderReplyHandling(benchmark::State& state) {
+    configure();
+    enginesim::RecordedRequest request;
+    request.method = "POST";
+    request.target = ServiceVADEZ::endpoint().substr(simulator().baseUrl().size()) + "/payment/operation";
+    request.headers = {{"merchant", "9011"}, {"signature", "s"}};
+    request.body = ServiceVADEZ::orderBody(merchant()).dump(2);
+    const auto reply = simulator().engines().handle(request);
+    foundation::UrlSessionResult result;
+    result.data = foundation::dataFromString(reply.body);
+    result.response = foundation::HttpUrlResponse{"", 200, {}};
+    for (auto _ : state) {
+        auto parsed = service::parseReply(result.data);
+        auto decoded = service::decodeReply<ModelOrder>(result, parsed);
+        service::logReply(parsed);
+        if (decoded.step != service::ReplyStep::decoded) state.SkipWithError("reply does not decode");
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.body.size()));
+}
+BENCHMARK(BM_OrderReplyHandling);
+
+size_t collect(char* bytes, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(bytes, size * count);
+    return size * count;
+}
+
+void BM_OrderCreation_PlainCurl(benchmark::State& state) {
+    configure();
+    const ModelMerchant purchase = merchant();
+    const std::string url = ServiceVADEZ::endpoint() + "/payment/operation";
+    const std::string body = ServiceVADEZ::orderBody(purchase).dump(2);
+    const std::string signature = "signature: " + purchase.getSignature();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    curl_slist* headers = nullptr;
+    for (const std::string& line : {std::string("merchant: 9011"), signature,
+                                    std::string("Content-Type: application/json"), std::string("Accept:")}) {
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    std::string reply;
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, simulator().caFile().c_str());
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    const auto connectionsBefore = simulator().acceptedConnections();
+    for (auto _ : state) {
+        reply.clear();
+        long status = 0;
+        if (curl_easy_perform(h) != CURLE_OK ||
+            (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status), status != 200))
+            state.SkipWithError("plain request failed");
+        benchmark::DoNotOptimize(reply);
+    }
+    state.counters["connections"] =
+        static_cast<double>(simulator().acceptedConnections() - connectionsBefore);
+    curl_slist_free_all(headers);
+}
+BENCHMARK(BM_OrderCreation_PlainCurl)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
