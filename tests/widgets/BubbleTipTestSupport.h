@@ -26,7 +26,9 @@ class InspectableBubbleTip : public BubbleTip {
     std::shared_ptr<ui::Label> label() const { return label_; }
     std::shared_ptr<ui::View> shownCustomView() const { return customView_; }
     std::optional<ui::AttributedString> shownAttributedText() const { return attributedText_; }
-    std::shared_ptr<ui::TapGestureRecognizer> tapOutsideRecognizer() const { return tapRemoveGestureRecognizer_; }
+    std::shared_ptr<ui::TapGestureRecognizer> tapOutsideRecognizer() const {
+        return tapRemoveGestureRecognizer_;
+    }
     std::shared_ptr<ui::SwipeGestureRecognizer> swipeRecognizer() const { return swipeGestureRecognizer_; }
 };
 
@@ -49,7 +51,8 @@ inline const std::string kSecurityCodeHint =
 
 inline ::testing::AssertionResult rectNear(const ui::Rect& actual, const ui::Rect& expected) {
     const double e = 1e-9;
-    if (std::abs(actual.origin.x - expected.origin.x) < e && std::abs(actual.origin.y - expected.origin.y) < e &&
+    if (std::abs(actual.origin.x - expected.origin.x) < e &&
+        std::abs(actual.origin.y - expected.origin.y) < e &&
         std::abs(actual.size.width - expected.size.width) < e &&
         std::abs(actual.size.height - expected.size.height) < e)
         return ::testing::AssertionSuccess();
@@ -61,11 +64,12 @@ inline ::testing::AssertionResult transformNear(const ui::AnimationValue& value,
     const auto* t = std::get_if<ui::AffineTransform>(&value);
     if (!t) return ::testing::AssertionFailure() << "not a transform";
     const double e = 1e-9;
-    if (std::abs(t->a - expected.a) < e && std::abs(t->b - expected.b) < e && std::abs(t->c - expected.c) < e &&
-        std::abs(t->d - expected.d) < e && std::abs(t->tx - expected.tx) < e && std::abs(t->ty - expected.ty) < e)
+    if (std::abs(t->a - expected.a) < e && std::abs(t->b - expected.b) < e &&
+        std::abs(t->c - expected.c) < e && std::abs(t->d - expected.d) < e &&
+        std::abs(t->tx - expected.tx) < e && std::abs(t->ty - expected.ty) < e)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "transform [" << t->a << " " << t->b << " " << t->c << " " << t->d << " "
-                                         << t->tx << " " << t->ty << "]";
+    return ::testing::AssertionFailure() << "transform [" << t->a << " " << t->b << " " << t->c << " " << t->d
+                                         << " " << t->tx << " " << t->ty << "]";
 }
 
 }  // namespace tarvo::testing
