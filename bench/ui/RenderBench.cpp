@@ -71,6 +71,26 @@ void BM_RenderViewTree(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderViewTree)->Unit(benchmark::kMillisecond);
 
+// Every frame shows texts never measured before, so no measurement is remembered from the last one.
+void BM_RenderViewTreeFreshTexts(benchmark::State& state) {
+    auto root = screen();
+    const std::vector<Cell> list = cells();
+    long frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++frame;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // The same texts with a frame number: a little longer than the plain loop's.
+            std::static_pointer_cast<Label>(root->subviews()[i])
+                ->setText(list[i].text + " " + std::to_string(frame));
+        }
+        state.ResumeTiming();
+        auto image = Renderer::render(*root, kScale);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_RenderViewTreeFreshTexts)->Unit(benchmark::kMillisecond);
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     constexpr double pi = 3.14159265358979323846;
     cairo_new_sub_path(cr);

@@ -324,6 +324,15 @@ void GraphicsContext::drawImage(const Image& image, Point point) {
 }
 
 void GraphicsContext::drawText(const AttributedString& text, const Rect& rect, int numberOfLines) {
+    showText(text, rect, numberOfLines, false);
+}
+
+void GraphicsContext::drawTextCentred(const AttributedString& text, const Rect& rect, int numberOfLines) {
+    showText(text, rect, numberOfLines, true);
+}
+
+void GraphicsContext::showText(const AttributedString& text, const Rect& rect, int numberOfLines,
+                               bool centred) {
     if (text.empty()) return;
     const auto bounds = [&] {
         Rect b = rect;
@@ -335,7 +344,7 @@ void GraphicsContext::drawText(const AttributedString& text, const Rect& rect, i
     const double a = clamp01(alpha());
     paint(bounds, [&](cairo_t* cr, bool mask) {
         if (!mask && a < 1) cairo_push_group(cr);
-        pangotext::showText(cr, text, rect, numberOfLines);
+        pangotext::showText(cr, text, rect, numberOfLines, centred);
         if (!mask && a < 1) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, a);

@@ -93,6 +93,9 @@ class GraphicsContext {
     // (0: as many as fit in the rect's height when the text truncates, else all).
     void drawText(const AttributedString& text, const Rect& rect, int numberOfLines = 0);
     void drawText(const std::string& text, Point point, const Font& font, const Color& color);
+    // The same lines as drawText, moved down to sit in the middle of the rect's height, as a label
+    // shows them; the text is laid out only once.
+    void drawTextCentred(const AttributedString& text, const Rect& rect, int numberOfLines = 0);
 
     // Casts `shadow` (whatever shadow is set) of the shape that `shape` draws inside `userBounds`:
     // only the alpha of what it draws counts. For shadows of whole views.
@@ -114,6 +117,7 @@ class GraphicsContext {
     State& state() { return states_.back(); }
     const State& state() const { return states_.back(); }
     void setSource(const Color& color);
+    void showText(const AttributedString& text, const Rect& rect, int numberOfLines, bool centred);
     // Draws `draw` (given the target and whether it draws a shadow mask), first casting the current
     // shadow of what it draws inside the bounds that `userBounds` gives (asked only with a shadow).
     void paint(const std::function<Rect()>& userBounds, const std::function<void(cairo_t*, bool mask)>& draw);

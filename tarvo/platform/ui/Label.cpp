@@ -146,12 +146,7 @@ Size Label::sizeThatFits(Size size) const {
 void Label::draw(GraphicsContext& context, const Rect& /*rect*/) {
     auto text = attributedText();
     if (!text || text->empty()) return;
-    const Rect b = bounds();
-    const double maxWidth = numberOfLines_ != 1 ? b.size.width : TextMeasurer::unlimited;
-    const double height =
-        std::min(TextMeasurer::current().size(*text, maxWidth, numberOfLines_).height, b.size.height);
-    context.drawText(*text, {b.origin.x, b.origin.y + (b.size.height - height) / 2, b.size.width, height},
-                     numberOfLines_);
+    context.drawTextCentred(*text, bounds(), numberOfLines_);
 }
 
 }  // namespace tarvo::ui

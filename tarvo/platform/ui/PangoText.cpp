@@ -182,23 +182,30 @@ Size layoutSize(PangoLayout* layout, int numberOfLines) {
     return {static_cast<double>(width) / PANGO_SCALE, static_cast<double>(bottom) / PANGO_SCALE};
 }
 
-void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines) {
+void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines, bool centred) {
     if (text.empty()) return;
     LayoutPtr layout = makeLayout(drawingContext(cr), text, rect.size.width, numberOfLines, rect.size.height);
     cairo_save(cr);
-    if (numberOfLines > 0 && pango_layout_get_line_count(layout.get()) > numberOfLines) {
-        // Wrapped text limited to a number of lines: the lines after the last are cut away.
+    const bool cut = numberOfLines > 0 && pango_layout_get_line_count(layout.get()) > numberOfLines;
+    double top = rect.origin.y;
+    if (cut || centred) {
         const Size shown = layoutSize(layout.get(), numberOfLines);
-        const double width = std::isfinite(rect.size.width) ? rect.size.width : shown.width;
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, width, shown.height);
-        cairo_clip(cr);
+        if (centred && std::isfinite(rect.size.height)) {
+            top += (rect.size.height - std::min(shown.height, rect.size.height)) / 2;
+        }
+        if (cut) {
+            // Wrapped text limited to a number of lines: the lines after the last are cut away.
+            const double width = std::isfinite(rect.size.width) ? rect.size.width : shown.width;
+            cairo_rectangle(cr, rect.origin.x, top, width, shown.height);
+            cairo_clip(cr);
+        }
     }
     if (text.runs().size() == 1) {
         const Color c = text.runs().front().attributes.resolvedColor();
         cairo_set_source_rgba(cr, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0),
                               std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha, 0.0, 1.0));
     }
-    cairo_move_to(cr, rect.origin.x, rect.origin.y);
+    cairo_move_to(cr, rect.origin.x, top);
     pango_cairo_show_layout(cr, layout.get());
     cairo_restore(cr);
 }

@@ -29,7 +29,9 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 // Size of the first `numberOfLines` lines (0: all); zero for an empty text.
 Size layoutSize(PangoLayout* layout, int numberOfLines);
 
-// Draws the text into `rect` (top left at the rect's origin), showing at most `numberOfLines` lines.
-void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines);
+// Draws the text into `rect` (top left at the rect's origin), showing at most `numberOfLines` lines;
+// `centred` moves the lines shown down to the middle of the rect's height.
+void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines,
+              bool centred = false);
 
 }  // namespace tarvo::ui::pangotext
