@@ -153,5 +153,16 @@ TEST(GraphicsContext, TextWrapsAndTruncatesInsideItsRect) {
     EXPECT_GT(one.size.width, 80);  // the line runs to the ellipsis near the edge
 }
 
+TEST(GraphicsContext, CentredTextSitsInTheMiddleOfItsRect) {
+    const AttributedString text("Total", {Font::systemFont(14), Color::blackColor(), std::nullopt});
+    const double height = TextMeasurer::current().size(text).height;
+    ImageContext top({100, 60}, false, 1), centred({100, 60}, false, 1);
+    top.context().drawText(text, {0, 0, 100, 60});
+    centred.context().drawTextCentred(text, {0, 0, 100, 60});
+    const Rect a = inkBounds(*top.image()), b = inkBounds(*centred.image());
+    EXPECT_NEAR(b.minY() - a.minY(), (60 - height) / 2, 1);
+    EXPECT_EQ(b.minX(), a.minX());
+}
+
 }  // namespace
 }  // namespace tarvo::ui
