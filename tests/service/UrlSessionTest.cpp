@@ -80,6 +80,16 @@ TEST_F(UrlSessionTest, SendsExactlyTheMethodHeadersAndBodyItWasGiven) {
     }
 }
 
+TEST_F(UrlSessionTest, TransfersOneAfterAnotherReuseTheirConnection) {
+    UrlSession session(configuration());
+    const auto before = simulator().acceptedConnections();
+    for (int i = 0; i < 4; ++i) {
+        auto result = await(session, request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"));
+        ASSERT_TRUE(result.response.has_value());
+    }
+    EXPECT_EQ(simulator().acceptedConnections() - before, 1u);
+}
+
 TEST_F(UrlSessionTest, CompletesOnAWorkerNeverInsideResume) {
     UrlSession session(configuration());
     std::atomic<bool> inResume{false};

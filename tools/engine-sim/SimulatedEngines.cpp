@@ -354,6 +354,9 @@ EngineReply SimulatedEngines::authorise(const RecordedRequest& request, const js
     }
 
     if (refusal.empty() && number == TestCards::engineError) {
+        record.resultCode = "E96";
+        std::lock_guard lock(mutex_);
+        authorisations_.push_back(record);
         return reply(outcome(false, "E96", "Error en el procesamiento de la autorización"));
     }
     std::string resultMessage;

@@ -1,0 +1,102 @@
+// The simulator plays the engines the card flow talks to: a wallet round trip and the authorisation
+// outcomes of the test cards, driven through the real clients.
+
+#include <gtest/gtest.h>
+
+#include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/service/ServiceVADEZ.h"
+#include "tarvo/service/ServiceVODODUV.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace tarvo::testing {
+namespace {
+
+using nlohmann::json;
+
+class EngineSimulatorTest : public EngineTest {
+  protected:
+    template <class Result, class Start>
+    std::tuple<bool, ErrorModelPtr, std::optional<Result>> call(Start start) {
+        std::optional<std::tuple<bool, ErrorModelPtr, std::optional<Result>>> out;
+        start([&](bool success, ErrorModelPtr error, std::optional<Result> result) {
+            out.emplace(success, std::move(error), std::move(result));
+        });
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return out.has_value(); }, 15));
+        return out.value_or(std::make_tuple(false, nullptr, std::nullopt));
+    }
+};
+
+TEST_F(EngineSimulatorTest, AuthorisationDecidesByTheDecryptedTestCard) {
+    const ServiceVADEZ client("9011", "sig");
+    struct Case {
+        std::string number;
+        bool success;
+        bool accepted;
+        std::string code;
+    };
+    for (const auto& c :
+         std::vector<Case>{{std::string(enginesim::TestCards::approved), true, true, "00"},
+                           {std::string(enginesim::TestCards::approvedAmex), true, true, "00"},
+                           {std::string(enginesim::TestCards::declined), true, false, "05"},
+                           {"4111111111111112", true, false, "14"},
+                           {std::string(enginesim::TestCards::engineError), false, false, "E96"}}) {
+        SCOPED_TRACE(c.number);
+        auto [success, error, payment] = call<ModelPayment>([&](auto completion) {
+            client.makePaymentAuthorize("", authorisationBody(simulator(), c.number), completion);
+        });
+        EXPECT_EQ(success, c.success);
+        ASSERT_TRUE(payment.has_value());  // a refusal keeps its record too
+        if (c.success) {
+            ASSERT_TRUE(payment->payment.has_value());
+            EXPECT_EQ(payment->payment->accepted, c.accepted);
+            EXPECT_EQ(payment->payment->resultCode, c.code);
+        } else {
+            EXPECT_EQ(error->statusCode(), c.code);
+        }
+        EXPECT_EQ(simulator().engines().authorisations().back().cardNumber, c.number);
+    }
+}
+
+TEST_F(EngineSimulatorTest, AWalletCardCanBeSavedListedRegisteredPaidWithAndRemoved) {
+    const std::string user = "wallet-round-trip";
+    const auto& keys = simulator().engines().keyPair();
+    const ServiceVODODUV wallet("9011", "stored");
+    auto [saved, saveError, created] = call<ModelCard>([&](auto completion) {
+        wallet.save("s", user, kVendor, keys.encryptToBase64("5555555555554444"),
+                    keys.encryptToBase64("0729"), keys.encryptToBase64("123"), R"({"name":"Ana"})",
+                    completion);
+    });
+    ASSERT_TRUE(saved) << (saveError ? saveError->statusCode() : "");
+    ASSERT_TRUE(created->cards && created->cards->size() == 1);
+    const ModelCardResult card = created->cards->front();
+    EXPECT_EQ(card.bin, "555555");
+    EXPECT_EQ(card.lastPan, "4444");
+    EXPECT_EQ(card.brand, "MSCD");
+
+    auto [listed, listError, list] =
+        call<ModelCard>([&](auto completion) { wallet.getCards(user, kVendor, completion); });
+    ASSERT_TRUE(listed && list->cards);
+    EXPECT_EQ(list->cards->size(), 1u);
+
+    auto registration = wallet.saveDeviceSync("s", kVendor, user, card.token, keys.encryptToBase64("123"));
+    ASSERT_TRUE(registration.onSuccess);
+    auto registered = foundation::decodeJson<ModelCard>(*registration.model);
+    ASSERT_TRUE(registered.success && registered.cards);
+    EXPECT_EQ(registered.cards->front().securityToken, card.securityToken);
+
+    json body = authorisationBody(simulator(), "");
+    body["payment"] = {
+        {"token", card.token}, {"securityToken", *card.securityToken}, {"cardholderInformation", {}}};
+    auto [paid, payError, payment] = call<ModelPayment>(
+        [&](auto completion) { ServiceVADEZ("9011", "sig").makePaymentAuthorize("", body, completion); });
+    ASSERT_TRUE(paid && payment->payment);
+    EXPECT_TRUE(payment->payment->accepted);
+
+    auto [removed, removeError, gone] = call<ModelCard>(
+        [&](auto completion) { wallet.deleteCard("s", kVendor, user, card.token, completion); });
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(simulator().engines().savedCards(user).empty());
+}
+
+}  // namespace
+}  // namespace tarvo::testing
