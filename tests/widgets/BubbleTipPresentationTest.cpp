@@ -273,7 +273,12 @@ TEST_F(BubbleTipPresentation, AShowRightAfterAHideKeepsItsBounce) {
 TEST_F(BubbleTipPresentation, AHandlerThatHidesAgainIsNotUndone) {
     tip->setAppearHandler([](BubbleTip& t) { t.hide(true); });
     show();
-    scope.advance(1);
+    scope.advance(0.45);
+    // Exiting: no action animation cuts the exit short, and the bubble is not marked idle.
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->isAnimating());
+    EXPECT_TRUE(testing::transformNear(tip->transform(), ui::AffineTransform::makeScale(0.0001, 0.0001)));
+    scope.advance(0.3);
     EXPECT_FALSE(tip->isVisible());
     EXPECT_FALSE(tip->isAnimating());
     EXPECT_EQ(dismissals, 1);
