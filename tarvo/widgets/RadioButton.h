@@ -93,6 +93,7 @@ class RadioButton : public ui::Button {
     // The title colour; asking for selected-and-highlighted first settles that state's colour from the
     // selected, then the highlighted one, when it has none of its own.
     ui::Color titleColor(ui::ControlState state);
+    ui::Color titleColor(ui::ControlState state) const { return ui::Button::titleColor(state); }
 
     // ---- Drawing
     void draw(ui::GraphicsContext& context, const ui::Rect& rect) override;

@@ -140,6 +140,8 @@ const TableView::Geometry& TableView::geometry() {
     }
     g.height = y;
     geometry_ = std::move(g);
+    // Known as soon as the rows are counted, before any layout pass.
+    setContentSize({bounds().width(), y});
     return *geometry_;
 }
 

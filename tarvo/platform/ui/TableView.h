@@ -120,7 +120,7 @@ class TableView : public ScrollView {
     std::ptrdiff_t numberOfSections();
     std::ptrdiff_t numberOfRows(std::ptrdiff_t section);
 
-    // ---- Geometry, on demand (content coordinates)
+    // ---- Geometry, on demand (content coordinates); asking also brings the content size up to date.
     Rect rectForRow(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForRow(Point point);
 

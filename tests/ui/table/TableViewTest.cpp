@@ -103,6 +103,7 @@ TEST_F(TableViewTest, ReloadOnlyMarksWhileGeometryIsAvailableOnDemand) {
     EXPECT_EQ(table->rectForRow({0, 3}), (Rect{0, 132, 200, 44}));
     EXPECT_EQ(table->indexPathForRow({10, 133}), IndexPath::forRow(3));
     EXPECT_EQ(table->indexPathForRow({10, 20 * 44}), std::nullopt);
+    EXPECT_EQ(table->contentSize(), (Size{200, 880}));
     EXPECT_EQ(rows->cellQueries, 0);
 
     table->layoutIfNeeded();
