@@ -371,7 +371,7 @@ void BubbleTip::didShow(std::optional<double> duration) {
         if (swipeGestureRecognizer_) container->addGestureRecognizer(swipeGestureRecognizer_);
     }
     if (auto handler = appearHandler()) handler(*this);
-
+    if (cycle != cycle_) return;  // the handler showed or hid it again
     if (startActionAnimationOnShow()) startActionAnimation();
     isAnimating_ = false;
     if (duration) {
