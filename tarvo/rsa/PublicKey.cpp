@@ -2,30 +2,9 @@
 
 #include <string_view>
 
-#include "tarvo/platform/foundation/Uuid.h"
-#include "tarvo/rsa/TarvoRSA.h"
 #include "tarvo/rsa/TarvoRSAError.h"
 
 namespace tarvo {
-
-// A constructor that throws runs no destructor, so a key that was never made removes nothing.
-PublicKey::PublicKey(const foundation::Data& data) : originalData_(data), tag_(foundation::uuidString()) {
-    reference_ = TarvoRSA::addKey(TarvoRSA::stripKeyHeader(data), true, *tag_);
-}
-
-PublicKey::PublicKey(const security::SecKeyRef& reference) {
-    if (!TarvoRSA::isValidKeyReference(reference, security::KeyClass::publicKey))
-        throw TarvoRSAError::notAPublicKey();
-    reference_ = reference;
-}
-
-PublicKey::~PublicKey() {
-    if (tag_) TarvoRSA::removeKey(*tag_);
-}
-
-std::string PublicKey::pemString() const {
-    return TarvoRSA::format(TarvoRSA::data(reference_), "RSA PUBLIC KEY");
-}
 
 std::vector<std::shared_ptr<PublicKey>> PublicKey::publicKeys(const std::string& pemEncoded) {
     // The nearest END after each BEGIN, with at least one character between, as a lazy match would.
