@@ -70,6 +70,30 @@ PlatformError makeError(long code, std::string description) {
     return PlatformError{kSecurityErrorDomain, code, std::move(description)};
 }
 
+// Drops OpenSSL's queued errors and fills `error` when given: every refusal here is a bad argument.
+void refuse(PlatformError* error, const char* description) {
+    ERR_clear_error();
+    if (error) *error = makeError(status::param, description);
+}
+
+// Bytes OpenSSL allocated, copied out and freed.
+foundation::Data takeBytes(unsigned char* out, std::size_t length) {
+    foundation::Data bytes(out, out + length);
+    OPENSSL_free(out);
+    return bytes;
+}
+
+// RSAPublicKey DER of an RSA key, whether OpenSSL holds it natively or through a provider.
+std::optional<foundation::Data> publicPkcs1(EVP_PKEY* pkey) {
+    unsigned char* out = nullptr;
+    const int length = i2d_PublicKey(pkey, &out);
+    if (length <= 0) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    return takeBytes(out, std::size_t(length));
+}
+
 const EVP_MD* signatureDigest(Padding padding) {
     switch (padding) {
         case padding::PKCS1SHA1:
@@ -123,6 +147,22 @@ bool configurePadding(EVP_PKEY_CTX* ctx, Padding padding) {
     return true;
 }
 
+using InitFunction = int (*)(EVP_PKEY_CTX*);
+
+// A context over `pkey` set up for one kind of operation; null when OpenSSL refuses.
+Ctx cipherContext(EVP_PKEY* pkey, InitFunction init, Padding padding) {
+    Ctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr));
+    if (!ctx || init(ctx.get()) != 1 || !configurePadding(ctx.get(), padding)) return nullptr;
+    return ctx;
+}
+
+// PKCS#1 v1.5 over a digest of `md`; OpenSSL builds the DigestInfo.
+Ctx signatureContext(EVP_PKEY* pkey, InitFunction init, const EVP_MD* md) {
+    Ctx ctx = cipherContext(pkey, init, padding::PKCS1);
+    if (!ctx || EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1) return nullptr;
+    return ctx;
+}
+
 Status fail(Status status) {
     ERR_clear_error();
     return status;
@@ -139,7 +179,7 @@ std::shared_ptr<SecKey> SecKey::createWithData(const foundation::Data& der, KeyC
     const char* what = keyClass == KeyClass::publicKey ? "RSA public key creation from data failed"
                                                        : "RSA private key creation from data failed";
     if (!looksLikePkcs1(der)) {
-        if (error) *error = makeError(status::param, what);
+        refuse(error, what);
         return nullptr;
     }
     EVP_PKEY* pkey = nullptr;
@@ -149,8 +189,7 @@ std::shared_ptr<SecKey> SecKey::createWithData(const foundation::Data& der, KeyC
         const unsigned char* bytes = der.data();
         pkey = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &bytes, long(der.size()));
         if (!pkey) {
-            ERR_clear_error();
-            if (error) *error = makeError(status::param, what);
+            refuse(error, what);
             return nullptr;
         }
         return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
@@ -162,8 +201,7 @@ std::shared_ptr<SecKey> SecKey::createWithData(const foundation::Data& der, KeyC
     std::size_t length = der.size();
     if (!decoder || OSSL_DECODER_from_data(decoder.get(), &bytes, &length) != 1 || !pkey) {
         EVP_PKEY_free(pkey);
-        ERR_clear_error();
-        if (error) *error = makeError(status::param, what);
+        refuse(error, what);
         return nullptr;
     }
     return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
@@ -194,15 +232,8 @@ bool SecKey::isRSA() const {
 std::shared_ptr<SecKey> SecKey::copyPublicKey() const {
     if (keyClass_ == KeyClass::publicKey) return fromEvpPkey(pkey_, KeyClass::publicKey);
     if (!isRSA()) return nullptr;
-    unsigned char* out = nullptr;
-    const int length = i2d_PublicKey(pkey_, &out);
-    if (length <= 0) {
-        ERR_clear_error();
-        return nullptr;
-    }
-    foundation::Data der(out, out + length);
-    OPENSSL_free(out);
-    return createWithData(der, KeyClass::publicKey);
+    const auto der = publicPkcs1(pkey_);
+    return der ? createWithData(*der, KeyClass::publicKey) : nullptr;
 }
 
 std::optional<KeyAttributes> SecKey::copyAttributes() const {
@@ -221,20 +252,12 @@ std::optional<KeyAttributes> SecKey::copyAttributes() const {
 
 std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError* error) const {
     if (!isRSA()) {
-        if (error) *error = makeError(status::param, "only RSA keys can be exported");
+        refuse(error, "only RSA keys can be exported");
         return std::nullopt;
     }
     if (keyClass_ == KeyClass::publicKey) {
-        // RSAPublicKey for RSA, whether OpenSSL holds the key natively or through a provider.
-        unsigned char* out = nullptr;
-        const int length = i2d_PublicKey(pkey_, &out);
-        if (length <= 0) {
-            ERR_clear_error();
-            if (error) *error = makeError(status::param, "key export failed");
-            return std::nullopt;
-        }
-        foundation::Data der(out, out + length);
-        OPENSSL_free(out);
+        auto der = publicPkcs1(pkey_);
+        if (!der) refuse(error, "key export failed");
         return der;
     }
     std::unique_ptr<OSSL_ENCODER_CTX, EncoderDeleter> encoder(
@@ -243,13 +266,10 @@ std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError
     std::size_t length = 0;
     if (!encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0 ||
         OSSL_ENCODER_to_data(encoder.get(), &out, &length) != 1) {
-        ERR_clear_error();
-        if (error) *error = makeError(status::param, "key export failed");
+        refuse(error, "key export failed");
         return std::nullopt;
     }
-    foundation::Data der(out, out + length);
-    OPENSSL_free(out);
-    return der;
+    return takeBytes(out, length);
 }
 
 std::size_t SecKey::blockSize() const {
@@ -273,9 +293,8 @@ Status SecKey::encrypt(Padding padding, const std::uint8_t* plain, std::size_t p
         plainLength = block;
     }
     static const std::uint8_t empty = 0;
-    Ctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey_, nullptr));
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || !configurePadding(ctx.get(), padding))
-        return fail(status::param);
+    Ctx ctx = cipherContext(pkey_, EVP_PKEY_encrypt_init, padding);
+    if (!ctx) return fail(status::param);
     std::size_t written = *cipherLength;
     if (EVP_PKEY_encrypt(ctx.get(), cipher, &written, plainLength ? plain : &empty, plainLength) != 1)
         return fail(status::param);
@@ -290,9 +309,8 @@ Status SecKey::decrypt(Padding padding, const std::uint8_t* cipher, std::size_t 
     const std::size_t block = blockSize();
     if (!maxPlainLength(padding, block) || cipherLength == 0 || cipherLength > block) return status::param;
 
-    Ctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey_, nullptr));
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || !configurePadding(ctx.get(), padding))
-        return fail(status::param);
+    Ctx ctx = cipherContext(pkey_, EVP_PKEY_decrypt_init, padding);
+    if (!ctx) return fail(status::param);
     if (padding == padding::PKCS1) {
         // Bad padding must stay an error; never hand back a substitute plaintext.
         unsigned int implicitRejection = 0;
@@ -325,11 +343,8 @@ Status SecKey::rawSign(Padding padding, const std::uint8_t* digest, std::size_t 
         return status::param;
     if (digestLength != std::size_t(EVP_MD_get_size(md)) || *signatureLength < blockSize())
         return status::param;
-    Ctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey_, nullptr));
-    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1)
-        return fail(status::param);
+    Ctx ctx = signatureContext(pkey_, EVP_PKEY_sign_init, md);
+    if (!ctx) return fail(status::param);
     std::size_t written = *signatureLength;
     if (EVP_PKEY_sign(ctx.get(), signature, &written, digest, digestLength) != 1) return fail(status::param);
     *signatureLength = written;
@@ -342,11 +357,8 @@ Status SecKey::rawVerify(Padding padding, const std::uint8_t* digest, std::size_
     if (!md || !isRSA() || !digest || !signature) return status::param;
     if (digestLength != std::size_t(EVP_MD_get_size(md)) || signatureLength != blockSize())
         return status::param;
-    Ctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey_, nullptr));
-    if (!ctx || EVP_PKEY_verify_init(ctx.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1)
-        return fail(status::param);
+    Ctx ctx = signatureContext(pkey_, EVP_PKEY_verify_init, md);
+    if (!ctx) return fail(status::param);
     // Any answer but "valid" is about the signature's content, which is a mismatch.
     if (EVP_PKEY_verify(ctx.get(), signature, signatureLength, digest, digestLength) != 1)
         return fail(status::cryptoFailed);
