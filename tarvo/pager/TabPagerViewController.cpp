@@ -69,7 +69,7 @@ int TabPagerViewController::preCurrentIndex() const {
 }
 
 ui::ScrollView& TabPagerViewController::container() const {
-    auto view = containerView_.lock();
+    auto view = containerView();
     if (!view) foundation::fatalError("Unexpectedly found nil while implicitly unwrapping an Optional value");
     return *view;  // kept alive by the view tree
 }
@@ -96,12 +96,13 @@ bool TabPagerViewController::canMoveTo(int index) {
     return PagingArithmetic::canMoveTo(index, currentIndex(), static_cast<int>(viewControllers().size()));
 }
 
+// Page places follow the container's own width, not an overridden `pageWidth`.
 double TabPagerViewController::pageOffsetForChild(int index) {
-    return index * pageWidth();
+    return index * container().bounds().size.width;
 }
 
 double TabPagerViewController::offsetForChild(int index) {
-    const double width = pageWidth();
+    const double width = container().bounds().size.width;
     return index * width + (width - rootView().bounds().size.width) * 0.5;
 }
 
@@ -217,7 +218,7 @@ void TabPagerViewController::updateContent() {
     currentIndex_ = newIndex;
     // A move asked for before the view was in a window waits for viewDidAppear; the layout passes of the
     // presentation must not drop it.
-    if (!pendingMove_) preCurrentIndex_ = currentIndex_;
+    if (!pendingMove_) preCurrentIndex_ = currentIndex();
     const bool changed = newIndex != oldIndex;
 
     auto* progressive = dynamic_cast<TabPagerIsProgressiveDelegate*>(this);
@@ -317,8 +318,8 @@ void TabPagerViewController::reloadTabPagerView() {
     auto& container = this->container();
     const int count = static_cast<int>(viewControllers().size());
     container.setContentSize({container.bounds().size.width * count, container.contentSize().height});
-    if (currentIndex_ >= count) currentIndex_ = count - 1;
-    preCurrentIndex_ = currentIndex_;
+    if (currentIndex() >= count) currentIndex_ = count - 1;
+    preCurrentIndex_ = currentIndex();
     pendingMove_ = false;
     finishMoveInFlight();
     container.setContentOffset({pageOffsetForChild(currentIndex()), 0}, false);
@@ -387,8 +388,8 @@ void TabPagerViewController::viewDidAppear(bool animated) {
     pendingMove_ = false;
     if (preCurrentIndex() != currentIndex()) moveToViewController(preCurrentIndex(), true);
     // A pending index that turned out to lie outside the pages was ignored; forget it.
-    if (preCurrentIndex_ < 0 || preCurrentIndex_ >= static_cast<int>(viewControllers().size())) {
-        preCurrentIndex_ = currentIndex_;
+    if (preCurrentIndex() < 0 || preCurrentIndex() >= static_cast<int>(viewControllers().size())) {
+        preCurrentIndex_ = currentIndex();
     }
     isViewAppearing_ = false;
     for (const auto& child : ViewControllers(children())) child->endAppearanceTransition();
@@ -419,7 +420,7 @@ void TabPagerViewController::viewWillTransition(ui::Size size, ui::TransitionCoo
         if (!self) return;
         self->isViewRotating_ = false;
         self->currentIndex_ = self->pageBeforeRotate_;
-        self->preCurrentIndex_ = self->currentIndex_;
+        self->preCurrentIndex_ = self->currentIndex();
         self->pendingMove_ = false;
         self->updateIfNeeded();
     });

@@ -284,6 +284,28 @@ TEST_F(ButtonBarPagerTest, ImagesAndTheCellHook) {
     EXPECT_EQ(cell->label()->textColor(), ui::Color::redColor());
 }
 
+TEST(ButtonBarTabPagerSettingsTest, Defaults) {
+    const ButtonBarTabPagerSettings settings;
+    const auto& style = settings.style;
+    EXPECT_FALSE(style.buttonBarBackgroundColor);
+    EXPECT_FALSE(style.buttonBarMinimumInteritemSpacing);
+    EXPECT_FALSE(style.buttonBarMinimumLineSpacing);
+    EXPECT_FALSE(style.buttonBarLeftContentInset);
+    EXPECT_FALSE(style.buttonBarRightContentInset);
+    EXPECT_EQ(style.selectedBarBackgroundColor, ui::Color::blackColor());
+    EXPECT_EQ(style.selectedBarHeight, 5);
+    EXPECT_EQ(style.selectedBarVerticalAlignment, SelectedBarVerticalAlignment::bottom);
+    EXPECT_FALSE(style.buttonBarItemBackgroundColor);
+    EXPECT_EQ(style.buttonBarItemFont, ui::Font::systemFont(18));
+    EXPECT_EQ(style.buttonBarItemLeftRightMargin, 8);
+    EXPECT_FALSE(style.buttonBarItemTitleColor);
+    EXPECT_TRUE(style.buttonBarItemsShouldFillAvailableWidth);
+    EXPECT_FALSE(style.buttonBarHeight);
+    auto copy = style;
+    copy.setButtonBarItemsShouldFillAvailiableWidth(false);
+    EXPECT_FALSE(copy.buttonBarItemsShouldFillAvailableWidth);
+}
+
 using ButtonBarPagerDeathTest = ButtonBarPagerTest;
 
 TEST_F(ButtonBarPagerDeathTest, WrongCellClassAndMissingWidth) {

@@ -319,6 +319,37 @@ TEST_F(TabPagerTest, LookUpsOfForeignControllers) {
     EXPECT_EQ(pager->currentIndex(), 1);
 }
 
+TEST_F(TabPagerTest, PagesArePlacedByTheContainerWidthNotAnOverriddenPageWidth) {
+    class NarrowPages : public RecordingPager {
+      public:
+        double pageWidth() override { return 100; }
+    };
+    pager = ui::make<NarrowPages>();
+    pager->pages = makePages(3);
+    window = presentInWindow(pager, ui::Size{320, 480});
+    EXPECT_EQ(pager->pageOffsetForChild(2), 640);
+    EXPECT_EQ(pager->offsetForChild(2), 640);
+    // The page under an offset follows the overridden width.
+    EXPECT_EQ(pager->virtualPageForContentOffset(250), 3);
+}
+
+TEST_F(TabPagerTest, PagingGoesThroughAnOverriddenContainerGetter) {
+    // A subclass that keeps its own scroll view and answers it from the getter.
+    class OwnContainer : public RecordingPager {
+      public:
+        std::shared_ptr<ui::ScrollView> containerView() const override { return own; }
+        std::shared_ptr<ui::ScrollView> own = ui::ScrollView::create({0, 0, 320, 480});
+    };
+    auto custom = ui::make<OwnContainer>();
+    custom->pages = makePages(3);
+    pager = custom;
+    window = presentInWindow(pager, ui::Size{320, 480});
+    EXPECT_EQ(custom->own->superview(), pager->view());
+    custom->own->setContentOffset({320, 0});
+    EXPECT_EQ(pager->currentIndex(), 1);
+    EXPECT_EQ(pager->pageOffsetForChild(2), 640);
+}
+
 using TabPagerDeathTest = TabPagerTest;
 
 TEST_F(TabPagerDeathTest, ProgrammingErrorsStopWithTheirMessages) {
