@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "TestKeys.h"
@@ -48,14 +46,11 @@ TEST(CInterface, Signatures) {
 }
 
 TEST(CInterface, NamedFiles) {
-    char pattern[] = "/tmp/tarvo-c-bundle-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    std::ofstream(folder + "/order.pem") << testKey2048().publicX509Pem;
-    std::ofstream(folder + "/order.der", std::ios::binary)
-        << std::string(testKey2048().publicX509Der.begin(), testKey2048().publicX509Der.end());
-    std::ofstream(folder + "/latin.pem") << "-----BEGIN PUBLIC KEY-----\n\xE9\n-----END PUBLIC KEY-----\n";
-    EXPECT_EQ(tarvo_c_test_files(folder.c_str()), 0);
-    std::filesystem::remove_all(folder);
+    tarvo::testing::TemporaryBundle folder;
+    folder.write("order.pem", testKey2048().publicX509Pem);
+    folder.write("order.der", tarvo::foundation::stringFromData(testKey2048().publicX509Der));
+    folder.write("latin.pem", "-----BEGIN PUBLIC KEY-----\n\xE9\n-----END PUBLIC KEY-----\n");
+    EXPECT_EQ(tarvo_c_test_files(folder.path().c_str()), 0);
 }
 
 TEST(CInterfaceDeathTest, NullHandleStopsTheProcess) {

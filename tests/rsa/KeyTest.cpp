@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,41 +18,9 @@ namespace tt = tarvo::testing;
 using foundation::Data;
 using tt::testKey2048;
 using Case = TarvoRSAError::Case;
-
-namespace {
-
-template <typename F>
-std::optional<TarvoRSAError> thrown(F&& f) {
-    try {
-        f();
-    } catch (const TarvoRSAError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-// A folder standing for a bundle, removed afterwards.
-class TemporaryBundle {
-  public:
-    TemporaryBundle() {
-        char pattern[] = "/tmp/tarvo-bundle-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TemporaryBundle() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    void write(const std::string& file, const std::string& bytes) const {
-        std::ofstream(path_ + "/" + file, std::ios::binary) << bytes;
-    }
-    foundation::Bundle bundle() const { return foundation::Bundle(path_); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-}  // namespace
+using tt::TemporaryBundle;
+using tt::thrown;
+using tt::thrownCase;
 
 TEST(Keys, EveryPemFormGivesTheSameKey) {
     const auto& pair = testKey2048();
@@ -100,18 +63,13 @@ TEST(Keys, WrongClassAndWrongBytes) {
     const auto& pair = testKey2048();
     auto privateKey = PrivateKey::fromData(pair.privatePkcs1Der);
     auto publicKey = PublicKey::fromData(pair.publicPkcs1Der);
-    EXPECT_EQ(thrown([&] { PublicKey::fromReference(privateKey->reference()); })->errorCase(),
-              Case::notAPublicKey);
-    EXPECT_EQ(thrown([&] { PrivateKey::fromReference(publicKey->reference()); })->errorCase(),
-              Case::notAPrivateKey);
-    EXPECT_EQ(thrown([&] { PublicKey::fromReference(nullptr); })->errorCase(), Case::notAPublicKey);
+    EXPECT_EQ(thrownCase([&] { PublicKey::fromReference(privateKey->reference()); }), Case::notAPublicKey);
+    EXPECT_EQ(thrownCase([&] { PrivateKey::fromReference(publicKey->reference()); }), Case::notAPrivateKey);
+    EXPECT_EQ(thrownCase([&] { PublicKey::fromReference(nullptr); }), Case::notAPublicKey);
     // Private bytes handed to the public class and the other way round fail at import.
-    EXPECT_EQ(thrown([&] { PublicKey::fromData(pair.privatePkcs1Der); })->errorCase(), Case::keyCreateFailed);
-    EXPECT_EQ(thrown([&] { PrivateKey::fromData(pair.publicX509Der); })->errorCase(), Case::keyCreateFailed);
-    EXPECT_EQ(thrown([&] {
-                  PublicKey::fromData({0x02, 0x01, 0x00});
-              })->errorCase(),
-              Case::invalidAsn1RootNode);
+    EXPECT_EQ(thrownCase([&] { PublicKey::fromData(pair.privatePkcs1Der); }), Case::keyCreateFailed);
+    EXPECT_EQ(thrownCase([&] { PrivateKey::fromData(pair.publicX509Der); }), Case::keyCreateFailed);
+    EXPECT_EQ(thrownCase([&] { PublicKey::fromData({0x02, 0x01, 0x00}); }), Case::invalidAsn1RootNode);
 }
 
 TEST(Keys, Base64AndPemConstructors) {
@@ -120,13 +78,13 @@ TEST(Keys, Base64AndPemConstructors) {
     std::string broken;
     for (std::size_t i = 0; i < base64.size(); i += 40) broken += "  " + base64.substr(i, 40) + "\r\n";
     EXPECT_EQ(PublicKey::fromBase64Encoded(broken)->data(), pair.publicPkcs1Der);
-    EXPECT_EQ(thrown([] { PublicKey::fromBase64Encoded("A"); })->errorCase(), Case::invalidBase64String);
-    EXPECT_EQ(thrown([] {
+    EXPECT_EQ(thrownCase([] { PublicKey::fromBase64Encoded("A"); }), Case::invalidBase64String);
+    EXPECT_EQ(thrownCase([] {
                   PublicKey::fromPemEncoded("-----BEGIN RSA PUBLIC KEY-----\n-----END RSA PUBLIC KEY-----");
-              })->errorCase(),
+              }),
               Case::pemDoesNotContainKey);
     // An empty body gets past the PEM step and fails on the bytes.
-    EXPECT_EQ(thrown([] { PublicKey::fromPemEncoded(""); })->errorCase(), Case::asn1ParsingFailed);
+    EXPECT_EQ(thrownCase([] { PublicKey::fromPemEncoded(""); }), Case::asn1ParsingFailed);
 }
 
 TEST(Keys, NamedResources) {
@@ -139,9 +97,11 @@ TEST(Keys, NamedResources) {
     EXPECT_EQ(PublicKey::fromDerNamed("order", folder.bundle())->data(), pair.publicPkcs1Der);
 
     auto missing = thrown([&] { PublicKey::fromPemNamed("absent", folder.bundle()); });
+    ASSERT_TRUE(missing);
     EXPECT_EQ(missing->errorCase(), Case::pemFileNotFound);
     EXPECT_EQ(missing->name(), "absent");
     auto missingDer = thrown([&] { PrivateKey::fromDerNamed("absent", folder.bundle()); });
+    ASSERT_TRUE(missingDer);
     EXPECT_EQ(missingDer->errorCase(), Case::derFileNotFound);
     EXPECT_EQ(missingDer->name(), "absent");
 

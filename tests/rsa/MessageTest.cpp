@@ -2,7 +2,6 @@
 #include <openssl/rsa.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,30 +17,17 @@ namespace tt = tarvo::testing;
 using foundation::Data;
 using foundation::StringEncoding;
 using Case = TarvoRSAError::Case;
+using tt::Keys2048;
+using tt::thrown;
+using tt::thrownCase;
 
 namespace {
-
-template <typename F>
-std::optional<TarvoRSAError> thrown(F&& f) {
-    try {
-        f();
-    } catch (const TarvoRSAError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 Data pattern(std::size_t count) {
     Data bytes(count);
     for (std::size_t i = 0; i < count; ++i) bytes[i] = std::uint8_t(i * 7 + 1);
     return bytes;
 }
-
-struct Keys2048 : ::testing::Test {
-    const tt::TestKeyPair& pair = tt::testKey2048();
-    std::shared_ptr<PublicKey> publicKey = PublicKey::fromPemEncoded(pair.publicX509Pem);
-    std::shared_ptr<PrivateKey> privateKey = PrivateKey::fromPemEncoded(pair.privatePkcs1Pem);
-};
 
 }  // namespace
 
@@ -101,17 +87,17 @@ TEST_F(Keys2048, FailureIndexesAreChunkOffsets) {
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, TarvoRSAError::chunkEncryptFailed(512));
     // An unknown padding fails on the first chunk.
-    EXPECT_EQ(*thrown([&] { ClearMessage(pattern(10)).encrypted(*publicKey, 0x77); }),
+    EXPECT_EQ(thrown([&] { ClearMessage(pattern(10)).encrypted(*publicKey, 0x77); }),
               TarvoRSAError::chunkEncryptFailed(0));
 
     // Bad padding in the second block stays an error (no implicit rejection, no garbage returned).
     Data cipher = ClearMessage(pattern(300)).encrypted(*publicKey, padding::PKCS1)->data();
     cipher[300] ^= 0x5A;
-    EXPECT_EQ(*thrown([&] { EncryptedMessage(cipher).decrypted(*privateKey, padding::PKCS1); }),
+    EXPECT_EQ(thrown([&] { EncryptedMessage(cipher).decrypted(*privateKey, padding::PKCS1); }),
               TarvoRSAError::chunkDecryptFailed(256));
     // Decrypting with the wrong padding fails on the first block.
     const Data oaep = ClearMessage(pattern(20)).encrypted(*publicKey, padding::OAEP)->data();
-    EXPECT_EQ(*thrown([&] { EncryptedMessage(oaep).decrypted(*privateKey, padding::PKCS1); }),
+    EXPECT_EQ(thrown([&] { EncryptedMessage(oaep).decrypted(*privateKey, padding::PKCS1); }),
               TarvoRSAError::chunkDecryptFailed(0));
 }
 
@@ -119,11 +105,11 @@ TEST(Messages, BlocksTooSmallForThePaddingAreRefusedUpFront) {
     const auto& tiny = tt::testKeyTiny();  // 8-byte blocks
     auto publicKey = PublicKey::fromData(tiny.publicPkcs1Der);
     ASSERT_EQ(publicKey->reference()->blockSize(), 8u);
-    EXPECT_EQ(*thrown([&] {
-        ClearMessage(Data{1, 2, 3}).encrypted(*publicKey, padding::PKCS1);
-    }),
+    EXPECT_EQ(thrown([&] {
+                  ClearMessage(Data{1, 2, 3}).encrypted(*publicKey, padding::PKCS1);
+              }),
               TarvoRSAError::chunkEncryptFailed(0));
-    EXPECT_EQ(*thrown([&] { ClearMessage(Data{1}).encrypted(*publicKey, padding::OAEP); }),
+    EXPECT_EQ(thrown([&] { ClearMessage(Data{1}).encrypted(*publicKey, padding::OAEP); }),
               TarvoRSAError::chunkEncryptFailed(0));
     EXPECT_TRUE(ClearMessage(Data{}).encrypted(*publicKey, padding::PKCS1)->data().empty());
 
@@ -160,24 +146,21 @@ TEST(Messages, Base64IsStrictForMessages) {
     ClearMessage message(Data{0xFB, 0xFF, 0x00, 0x41});
     EXPECT_EQ(message.base64String(), "+/8AQQ==");
     EXPECT_EQ(ClearMessage::fromBase64Encoded("+/8AQQ==")->data(), message.data());
-    EXPECT_EQ(thrown([] { ClearMessage::fromBase64Encoded("+/8AQQ==\n"); })->errorCase(),
+    EXPECT_EQ(thrownCase([] { ClearMessage::fromBase64Encoded("+/8AQQ==\n"); }), Case::invalidBase64String);
+    EXPECT_EQ(thrownCase([] { EncryptedMessage::fromBase64Encoded("+/8A QQ=="); }),
               Case::invalidBase64String);
-    EXPECT_EQ(thrown([] { EncryptedMessage::fromBase64Encoded("+/8A QQ=="); })->errorCase(),
-              Case::invalidBase64String);
-    EXPECT_EQ(thrown([] { ClearMessage::fromBase64Encoded("+/8AQQ="); })->errorCase(),
-              Case::invalidBase64String);
+    EXPECT_EQ(thrownCase([] { ClearMessage::fromBase64Encoded("+/8AQQ="); }), Case::invalidBase64String);
 }
 
 TEST(Messages, TextConversions) {
     EXPECT_EQ(ClearMessage("ñ", StringEncoding::utf8).data(), (Data{0xC3, 0xB1}));
     EXPECT_EQ(ClearMessage("ñ", StringEncoding::isoLatin1).data(), (Data{0xF1}));
     EXPECT_EQ(ClearMessage(Data{0xF1}).string(StringEncoding::isoLatin1), "ñ");
-    EXPECT_EQ(thrown([] { ClearMessage("ñ", StringEncoding::ascii); })->errorCase(),
+    EXPECT_EQ(thrownCase([] { ClearMessage("ñ", StringEncoding::ascii); }),
               Case::stringToDataConversionFailed);
-    EXPECT_EQ(thrown([] { ClearMessage(Data{0xFF}).string(StringEncoding::utf8); })->errorCase(),
+    EXPECT_EQ(thrownCase([] { ClearMessage(Data{0xFF}).string(StringEncoding::utf8); }),
               Case::dataToStringConversionFailed);
-    EXPECT_EQ(thrown([] { ClearMessage("a", StringEncoding(99)); })->errorCase(),
-              Case::stringToDataConversionFailed);
-    EXPECT_EQ(thrown([] { ClearMessage(Data{0x41}).string(StringEncoding(99)); })->errorCase(),
+    EXPECT_EQ(thrownCase([] { ClearMessage("a", StringEncoding(99)); }), Case::stringToDataConversionFailed);
+    EXPECT_EQ(thrownCase([] { ClearMessage(Data{0x41}).string(StringEncoding(99)); }),
               Case::dataToStringConversionFailed);
 }

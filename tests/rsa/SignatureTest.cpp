@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,18 +16,11 @@ namespace tt = tarvo::testing;
 using foundation::Data;
 using DigestType = Signature::DigestType;
 using Case = TarvoRSAError::Case;
+using tt::Keys2048;
+using tt::thrown;
+using tt::thrownCase;
 
 namespace {
-
-template <typename F>
-std::optional<TarvoRSAError> thrown(F&& f) {
-    try {
-        f();
-    } catch (const TarvoRSAError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 const std::vector<std::pair<DigestType, const char*>> kTypes = {
     {DigestType::sha1, "SHA1"},     {DigestType::sha224, "SHA224"}, {DigestType::sha256, "SHA256"},
@@ -89,10 +81,7 @@ TEST(Signatures, CrossCheckedWithOpenSsl) {
     }
 }
 
-TEST(Signatures, MismatchIsFalseAndBrokenChecksThrow) {
-    const auto& pair = tt::testKey2048();
-    auto publicKey = PublicKey::fromData(pair.publicPkcs1Der);
-    auto privateKey = PrivateKey::fromData(pair.privatePkcs1Der);
+TEST_F(Keys2048, MismatchIsFalseAndBrokenChecksThrow) {
     auto signature = ClearMessage(Data{1, 2, 3}).signedWith(*privateKey, DigestType::sha256);
     EXPECT_FALSE(ClearMessage(Data{1, 2, 4}).verify(*publicKey, *signature, DigestType::sha256));
     EXPECT_FALSE(ClearMessage(Data{1, 2, 3}).verify(*publicKey, *signature, DigestType::sha1));
@@ -101,16 +90,15 @@ TEST(Signatures, MismatchIsFalseAndBrokenChecksThrow) {
     EXPECT_FALSE(ClearMessage(Data{1, 2, 3}).verify(*publicKey, Signature(flipped), DigestType::sha256));
     // A signature of the wrong size is a failed check, not a mismatch.
     Data shortened(signature->data().begin(), signature->data().end() - 1);
-    EXPECT_EQ(*thrown([&] {
-        ClearMessage(Data{1, 2, 3}).verify(*publicKey, Signature(shortened), DigestType::sha256);
-    }),
+    EXPECT_EQ(thrown([&] {
+                  ClearMessage(Data{1, 2, 3}).verify(*publicKey, Signature(shortened), DigestType::sha256);
+              }),
               TarvoRSAError::signatureVerifyFailed(security::status::param));
     // Digest types from outside the five are refused, never passed on.
-    EXPECT_EQ(thrown([&] { ClearMessage(Data{1}).signedWith(*privateKey, DigestType(9)); })->errorCase(),
+    EXPECT_EQ(thrownCase([&] { ClearMessage(Data{1}).signedWith(*privateKey, DigestType(9)); }),
               Case::signatureCreateFailed);
-    EXPECT_EQ(
-        thrown([&] { ClearMessage(Data{1}).verify(*publicKey, *signature, DigestType(-1)); })->errorCase(),
-        Case::signatureVerifyFailed);
+    EXPECT_EQ(thrownCase([&] { ClearMessage(Data{1}).verify(*publicKey, *signature, DigestType(-1)); }),
+              Case::signatureVerifyFailed);
 }
 
 TEST(Signatures, DigestMustFitTheBlock) {
@@ -124,15 +112,15 @@ TEST(Signatures, DigestMustFitTheBlock) {
         EXPECT_TRUE(message.verify(*publicKey, *signature, type));
     }
     // SHA-384 passes the size check (48 <= 53), but its DigestInfo (67 bytes) does not fit the block.
-    EXPECT_EQ(*thrown([&] { message.signedWith(*privateKey, DigestType::sha384); }),
+    EXPECT_EQ(thrown([&] { message.signedWith(*privateKey, DigestType::sha384); }),
               TarvoRSAError::signatureCreateFailed(security::status::param));
-    EXPECT_EQ(*thrown([&] { message.signedWith(*privateKey, DigestType::sha512); }),
+    EXPECT_EQ(thrown([&] { message.signedWith(*privateKey, DigestType::sha512); }),
               TarvoRSAError::invalidDigestSize(64, 53));
 }
 
 TEST(Signatures, Base64IsStrict) {
     Signature signature(Data{0x00, 0x10, 0xFF});
     EXPECT_EQ(Signature::fromBase64Encoded(signature.base64String())->data(), signature.data());
-    EXPECT_EQ(thrown([] { Signature::fromBase64Encoded("ABD/\n"); })->errorCase(), Case::invalidBase64String);
-    EXPECT_EQ(thrown([] { Signature::fromBase64Encoded("AB\nD/"); })->errorCase(), Case::invalidBase64String);
+    EXPECT_EQ(thrownCase([] { Signature::fromBase64Encoded("ABD/\n"); }), Case::invalidBase64String);
+    EXPECT_EQ(thrownCase([] { Signature::fromBase64Encoded("AB\nD/"); }), Case::invalidBase64String);
 }

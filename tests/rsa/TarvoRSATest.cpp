@@ -12,21 +12,7 @@ using tarvo::TarvoRSA;
 using tarvo::TarvoRSAError;
 using tarvo::foundation::Data;
 using Case = TarvoRSAError::Case;
-
-namespace {
-
-// The case a call throws, or none.
-template <typename F>
-std::optional<Case> thrownCase(F&& f) {
-    try {
-        f();
-    } catch (const TarvoRSAError& error) {
-        return error.errorCase();
-    }
-    return std::nullopt;
-}
-
-}  // namespace
+using tarvo::testing::thrownCase;
 
 TEST(TarvoRSAError, CodesAndDomain) {
     const std::vector<std::pair<TarvoRSAError, long>> table = {

@@ -7,7 +7,12 @@
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace tarvo::testing {
 
@@ -102,6 +107,21 @@ const TestKeyPair& testKey512() {
 const TestKeyPair& testKeyTiny() {
     static const TestKeyPair pair = tiny();
     return pair;
+}
+
+TemporaryBundle::TemporaryBundle() {
+    char pattern[] = "/tmp/tarvo-bundle-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+}
+
+TemporaryBundle::~TemporaryBundle() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TemporaryBundle::write(const std::string& file, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + file, std::ios::binary) << bytes;
 }
 
 std::string withCrlf(const std::string& text) {
