@@ -248,3 +248,78 @@ int tarvo_c_test_files(const char* bundle_path) {
     tarvo_public_key_release(key);
     return 0;
 }
+
+/* The private key's members and the constructors from bytes, each used once. */
+int tarvo_c_test_private_key_and_bytes(const char* private_pem) {
+    TarvoError error = {"untouched", 7};
+    TarvoPrivateKey* key = tarvo_private_key_init_with_pem_encoded(private_pem, &error);
+    TarvoKeyReference* reference;
+    TarvoPrivateKey* from_reference;
+    TarvoPrivateKey* from_data;
+    TarvoPrivateKey* from_base64;
+    TarvoEncryptedMessage* encrypted;
+    TarvoSignature* signature;
+    uint8_t* bytes;
+    uint8_t* copy;
+    size_t length = 0;
+    size_t copy_length = 0;
+    char* pem;
+    char* base64;
+    const uint8_t raw[] = {0xFB, 0xFF, 0x00};
+    CHECK(key);
+
+    reference = tarvo_private_key_reference(key);
+    from_reference = tarvo_private_key_init_with_reference(reference, &error);
+    CHECK(from_reference);
+    length = 5;
+    CHECK(tarvo_private_key_original_data(from_reference, &length) == NULL && length == 0);
+    pem = tarvo_private_key_pem_string(from_reference, &error);
+    CHECK(pem && strncmp(pem, "-----BEGIN RSA PRIVATE KEY-----\n", 32) == 0);
+    CHECK(strstr(pem, "\n-----END RSA PRIVATE KEY-----") != NULL);
+
+    bytes = tarvo_private_key_data(key, &length, &error);
+    CHECK(bytes && length > 0);
+    from_data = tarvo_private_key_init_with_data(bytes, length, &error);
+    CHECK(from_data);
+    copy = tarvo_private_key_original_data(from_data, &copy_length);
+    CHECK(copy && copy_length == length && memcmp(copy, bytes, length) == 0);
+    base64 = tarvo_private_key_base64_string(from_data, &error);
+    CHECK(base64 && strchr(base64, '\n') == NULL);
+    from_base64 = tarvo_private_key_init_with_base64_encoded(base64, &error);
+    CHECK(from_base64);
+    CHECK(strcmp(error.domain, "untouched") == 0 && error.code == 7);
+    CHECK(tarvo_private_key_init_with_pem_named("absent", "/nonexistent", &error) == NULL);
+    CHECK(isRsaError(&error, TARVO_RSA_ERROR_PEM_FILE_NOT_FOUND));
+
+    encrypted = tarvo_encrypted_message_init_with_data(raw, sizeof raw);
+    signature = tarvo_signature_init_with_data(raw, sizeof raw);
+    CHECK(encrypted && signature);
+    tarvo_bytes_free(copy);
+    copy = tarvo_encrypted_message_data(encrypted, &copy_length);
+    CHECK(copy && copy_length == 3 && memcmp(copy, raw, 3) == 0);
+    tarvo_bytes_free(copy);
+    copy = tarvo_signature_data(signature, &copy_length);
+    CHECK(copy && copy_length == 3 && memcmp(copy, raw, 3) == 0);
+    tarvo_string_free(base64);
+    base64 = tarvo_signature_base64_string(signature);
+    CHECK(strcmp(base64, "+/8A") == 0);
+    tarvo_string_free(base64);
+    base64 = tarvo_encrypted_message_base64_string(encrypted);
+    CHECK(strcmp(base64, "+/8A") == 0);
+    /* Decrypting bytes that are no ciphertext fails on the first block. */
+    CHECK(tarvo_encrypted_message_decrypted_with(encrypted, key, TARVO_PADDING_PKCS1, &error) == NULL);
+    CHECK(isRsaError(&error, TARVO_RSA_ERROR_CHUNK_DECRYPT_FAILED));
+
+    tarvo_string_free(base64);
+    tarvo_bytes_free(copy);
+    tarvo_signature_release(signature);
+    tarvo_encrypted_message_release(encrypted);
+    tarvo_private_key_release(from_base64);
+    tarvo_string_free(pem);
+    tarvo_bytes_free(bytes);
+    tarvo_private_key_release(from_data);
+    tarvo_private_key_release(from_reference);
+    tarvo_key_reference_release(reference);
+    tarvo_private_key_release(key);
+    return 0;
+}

@@ -12,6 +12,7 @@ int tarvo_c_test_public_keys(const char* two_blocks);
 int tarvo_c_test_messages(const char* public_pem);
 int tarvo_c_test_signatures(const char* public_pem, const char* private_pem, const char* small_private_pem);
 int tarvo_c_test_files(const char* bundle_path);
+int tarvo_c_test_private_key_and_bytes(const char* private_pem);
 }
 
 using tarvo::testing::testKey2048;
@@ -32,6 +33,10 @@ TEST(CInterface, KeysAndErrorCodes) {
 TEST(CInterface, PublicKeysList) {
     const std::string text = testKey2048().publicX509Pem + "\n" + testKey512().publicX509Pem;
     EXPECT_EQ(tarvo_c_test_public_keys(text.c_str()), 0);
+}
+
+TEST(CInterface, PrivateKeyMembersAndBytes) {
+    EXPECT_EQ(tarvo_c_test_private_key_and_bytes(testKey2048().privatePkcs8Pem.c_str()), 0);
 }
 
 TEST(CInterface, Messages) {
