@@ -16,6 +16,15 @@ namespace {
 std::string valueOrEmpty(const std::optional<std::string>& text) {
     return text ? *text : std::string();
 }
+
+// The vendor identifier as the platform's UUID text gives it: upper-case hexadecimal. The wallet engine
+// hashes that same text, so one written in lower case must not change the digest.
+std::string uuidText(std::string identifier) {
+    for (auto& c : identifier) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return identifier;
+}
 }  // namespace
 
 std::string ModelOrder::getMerchantId() const {
@@ -61,7 +70,7 @@ std::string ModelOrder::signature() const {
         foundation::log("err_signature: ", "no vendor identifier for this device");
         return {};
     }
-    const auto digest = sha512Hex(getMerchantId() + getUserCode() + *vendor);
+    const auto digest = sha512Hex(getMerchantId() + getUserCode() + uuidText(*vendor));
     try {
         const auto key = PublicKey::fromPemEncoded(*publicKey);
         const ClearMessage message(digest, foundation::StringEncoding::utf8);

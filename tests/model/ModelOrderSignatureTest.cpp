@@ -99,6 +99,13 @@ TEST_F(ModelOrderSignature, DecryptsToTheDigestOfMerchantUserCodeAndVendor) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(ModelOrderSignature, TheVendorIdentifierIsHashedAsUpperCaseUuidText) {
+    ui::Device::current().setIdentifierForVendor(std::string("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+    const auto block = foundation::base64DecodeStrict(order(tarvo::testing::orderReplyFixture()).signature());
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(keys_->decrypt(*block), sha512Hex(std::string("9011") + "USR-42" + kVendor));
+}
+
 TEST_F(ModelOrderSignature, MissingWalletLeavesTheUserCodeOut) {
     auto json = tarvo::testing::orderReplyFixture();
     json["operation"]["features"] = nlohmann::json::object();
