@@ -21,6 +21,18 @@ double unitAlong(double value, double length) {
     return length != 0 ? value / length : 0.5;
 }
 
+// The second correction of the bubble offset: the slid bubble stays inside the container along the edge
+// the arrow sits on. `start` and `length` are the bubble's along that edge, `containerStart` and
+// `containerLength` the container frame's. None when the offset may stay as it is.
+std::optional<double> offsetKeptInside(double slide, double start, double length, double containerStart,
+                                       double containerLength, double margin) {
+    const double before = start - containerStart;
+    const double after = containerLength - before - length;
+    if (slide < 0 && std::abs(slide) > before) return margin - before;
+    if (slide > 0 && slide > after) return after - margin;
+    return std::nullopt;
+}
+
 }  // namespace
 
 BubbleTip::BubbleTip(const Rect& frame) : ui::View(frame), label_(ui::Label::create()) {
@@ -78,16 +90,14 @@ Rect BubbleTip::textBounds(const std::optional<std::string>& text,
     return Rect({padding + edges.left, padding + edges.top}, size).integral();
 }
 
+BubbleTip::Styling BubbleTip::styling() const {
+    return {direction(), padding(), edgeInsets(), arrowSize(), borderWidth(), edgeMargin(), from()};
+}
+
 std::pair<Rect, Point> BubbleTip::setupVertically() {
     auto container = containerView();
     if (!container) return {Rect::zero(), Point::zero()};
-    const BubbleTipDirection dir = direction();
-    const double p = padding();
-    const ui::EdgeInsets e = edgeInsets();
-    const Size arrow = arrowSize();
-    const double border = borderWidth();
-    const double margin = edgeMargin();
-    const Rect target = from();
+    const auto [dir, p, e, arrow, border, margin, target] = styling();
     const double shift = offset() * (dir == BubbleTipDirection::up ? -1 : 1);
 
     const double width = textBounds_.size.width + 2 * p + e.left + e.right;
@@ -109,13 +119,9 @@ std::pair<Rect, Point> BubbleTip::setupVertically() {
         setBubbleOffset(-(arrowAt.x - arrow.width));
     else if (requested < 0 && std::abs(requested) > x - arrowAt.x)
         setBubbleOffset(-(arrow.width + margin));
-    const double slide = bubbleOffset();
-    const double leftSpace = x - container->frame().origin.x;
-    const double rightSpace = container->frame().size.width - leftSpace - width;
-    if (slide < 0 && std::abs(slide) > leftSpace)
-        setBubbleOffset(margin - leftSpace);
-    else if (slide > 0 && slide > rightSpace)
-        setBubbleOffset(rightSpace - margin);
+    const Rect room = container->frame();
+    if (auto kept = offsetKeptInside(bubbleOffset(), x, width, room.origin.x, room.size.width, margin))
+        setBubbleOffset(*kept);
     x += bubbleOffset();
 
     return {Rect(x, y, width + 2 * border, height + 2 * border), arrowAt};
@@ -124,13 +130,7 @@ std::pair<Rect, Point> BubbleTip::setupVertically() {
 std::pair<Rect, Point> BubbleTip::setupHorizontally() {
     auto container = containerView();
     if (!container) return {Rect::zero(), Point::zero()};
-    const BubbleTipDirection dir = direction();
-    const double p = padding();
-    const ui::EdgeInsets e = edgeInsets();
-    const Size arrow = arrowSize();
-    const double border = borderWidth();
-    const double margin = edgeMargin();
-    const Rect target = from();
+    const auto [dir, p, e, arrow, border, margin, target] = styling();
     const double shift = offset() * (dir == BubbleTipDirection::left ? -1 : 1);
 
     const double width = textBounds_.size.width + 2 * p + e.left + e.right + arrow.height;
@@ -149,13 +149,9 @@ std::pair<Rect, Point> BubbleTip::setupHorizontally() {
         setBubbleOffset(arrowAt.y - arrow.width);
     else if (requested < 0 && std::abs(requested) > height)
         setBubbleOffset(-(arrowAt.y - arrow.height));
-    const double slide = bubbleOffset();
-    const double topSpace = y - container->frame().origin.y;
-    const double bottomSpace = container->frame().size.height - topSpace - height;
-    if (slide < 0 && std::abs(slide) > topSpace)
-        setBubbleOffset(margin - topSpace);
-    else if (slide > 0 && slide > bottomSpace)
-        setBubbleOffset(bottomSpace - margin);
+    const Rect room = container->frame();
+    if (auto kept = offsetKeptInside(bubbleOffset(), y, height, room.origin.y, room.size.height, margin))
+        setBubbleOffset(*kept);
     y += bubbleOffset();
 
     return {Rect(x, y, width + 2 * border, height + 2 * border), arrowAt};
@@ -181,11 +177,7 @@ void BubbleTip::setup() {
     if (!container) return;
     setBackgroundColor(ui::Color::clearColor());
 
-    const BubbleTipDirection dir = direction();
-    const double p = padding();
-    const ui::EdgeInsets e = edgeInsets();
-    const Size arrow = arrowSize();
-    const Rect target = from();
+    const auto [dir, p, e, arrow, border, margin, target] = styling();
     // Beside the target the text gets only the room left between it and the container's edge.
     if (dir == BubbleTipDirection::left)
         maxWidth_ = std::fmin(maxWidth_, target.origin.x - 2 * p - (e.left + e.right) - arrow.width);
@@ -231,7 +223,6 @@ void BubbleTip::setup() {
             break;
         }
         case BubbleTipDirection::none: {
-            const double border = borderWidth();
             const double width = textBounds_.size.width + 2 * p + e.left + e.right + 2 * border;
             const double height = textBounds_.size.height + 2 * p + e.top + e.bottom + 2 * border;
             bubble = rectContained({target.midX() - width / 2, target.midY() - height / 2, width, height});
@@ -307,12 +298,26 @@ void BubbleTip::beginPresentation() {
     shouldBounce_ = false;
 }
 
-void BubbleTip::present(const Rect& from, std::optional<double> duration) {
+void BubbleTip::present(BubbleTipDirection direction, const std::shared_ptr<ui::View>& in, double maxWidth,
+                        const std::shared_ptr<ui::View>& customView, const Rect& from,
+                        std::optional<double> duration) {
+    direction_ = direction;
+    containerView_ = in;
+    maxWidth_ = maxWidth;
+    replaceCustomView(customView);
     setFrom(from);
     isAnimating_ = true;
     if (dismissTimer_) dismissTimer_->invalidate();
     setNeedsLayout();
     performEntranceAnimation(inThisCycle([duration](BubbleTip& self) { self.didShow(duration); }));
+}
+
+void BubbleTip::replaceCustomView(const std::shared_ptr<ui::View>& view) {
+    if (customView_) customView_->removeFromSuperview();
+    customView_ = view;
+    if (!customView_) return;
+    addSubview(customView_);
+    customView_->layoutIfNeeded();
 }
 
 void BubbleTip::show(const std::string& text, BubbleTipDirection direction, double maxWidth,
@@ -322,12 +327,7 @@ void BubbleTip::show(const std::string& text, BubbleTipDirection direction, doub
     attributedText_.reset();
     setText(text);
     accessibilityLabel = text;
-    direction_ = direction;
-    containerView_ = in;
-    maxWidth_ = maxWidth;
-    if (customView_) customView_->removeFromSuperview();
-    customView_.reset();
-    present(from, duration);
+    present(direction, in, maxWidth, nullptr, from, duration);
 }
 
 void BubbleTip::show(const ui::AttributedString& attributedText, BubbleTipDirection direction,
@@ -338,12 +338,7 @@ void BubbleTip::show(const ui::AttributedString& attributedText, BubbleTipDirect
     setText(std::nullopt);
     attributedText_ = attributedText;
     accessibilityLabel = attributedText.string();
-    direction_ = direction;
-    containerView_ = in;
-    maxWidth_ = maxWidth;
-    if (customView_) customView_->removeFromSuperview();
-    customView_.reset();
-    present(from, duration);
+    present(direction, in, maxWidth, nullptr, from, duration);
 }
 
 void BubbleTip::show(const std::shared_ptr<ui::View>& customView, BubbleTipDirection direction,
@@ -352,16 +347,8 @@ void BubbleTip::show(const std::shared_ptr<ui::View>& customView, BubbleTipDirec
     beginPresentation();
     setText(std::nullopt);
     attributedText_.reset();
-    direction_ = direction;
-    containerView_ = in;
-    maxWidth_ = customView ? customView->frame().size.width : 0;
-    if (customView_) customView_->removeFromSuperview();
-    customView_ = customView;
-    if (customView_) {
-        addSubview(customView_);
-        customView_->layoutIfNeeded();
-    }
-    present(from, duration);
+    // The bubble wraps the view at its current width.
+    present(direction, in, customView ? customView->frame().size.width : 0, customView, from, duration);
 }
 
 void BubbleTip::didShow(std::optional<double> duration) {
@@ -395,9 +382,7 @@ void BubbleTip::update(const ui::AttributedString& attributedText) {
 
 void BubbleTip::update(const std::shared_ptr<ui::View>& customView) {
     // Swap the views as show does, so the old one does not stay on screen under the new layout.
-    if (customView_ && customView_ != customView) customView_->removeFromSuperview();
-    customView_ = customView;
-    if (customView_) addSubview(customView_);
+    replaceCustomView(customView);
     refreshBubble();
 }
 
@@ -443,8 +428,7 @@ void BubbleTip::hide(bool forced) {
 
 void BubbleTip::didHide() {
     auto keep = weakSelf().lock();
-    if (customView_) customView_->removeFromSuperview();
-    customView_.reset();
+    replaceCustomView(nullptr);
     dismissActionAnimation({});
     if (backgroundMask_) backgroundMask_->removeFromSuperview();
     removeFromSuperview();

@@ -250,10 +250,27 @@ class BubbleTip : public ui::View {
     bool shouldBounce_ = false;
 
   private:
+    // The styling and target every placement reads, through the getters.
+    struct Styling {
+        BubbleTipDirection direction;
+        double padding;
+        ui::EdgeInsets edgeInsets;
+        ui::Size arrowSize;
+        double borderWidth;
+        double edgeMargin;
+        ui::Rect from;
+    };
+    Styling styling() const;
+
     std::weak_ptr<BubbleTip> weakSelf();
-    // Show steps shared by the three variants: before the content, and from the target on.
+    // Show steps shared by the three variants: before the content, and from the placement on (with the
+    // custom view, none for text, taking the place of the one shown so far).
     void beginPresentation();
-    void present(const ui::Rect& from, std::optional<double> duration);
+    void present(BubbleTipDirection direction, const std::shared_ptr<ui::View>& in, double maxWidth,
+                 const std::shared_ptr<ui::View>& customView, const ui::Rect& from,
+                 std::optional<double> duration);
+    // Takes the custom view shown so far out and puts `view` (if any) in its place.
+    void replaceCustomView(const std::shared_ptr<ui::View>& view);
     void didShow(std::optional<double> duration);
     void didHide();
     void refreshBubble();
@@ -265,6 +282,12 @@ class BubbleTip : public ui::View {
     void entranceSpring(AnimationCompletion completion);
     void exitScale(AnimationCompletion completion);
     void exitFadeOut(AnimationCompletion completion);
+    // The plain exit animation to the state `change` makes, with the mask faded out.
+    void exitTo(std::function<void(BubbleTip&)> change, AnimationCompletion completion);
+    // Animation blocks that act only while the tooltip lives: an entrance's or exit's end state, with
+    // the mask's alpha; an action animation's transform.
+    std::function<void()> endState(std::function<void(BubbleTip&)> change, double maskAlpha);
+    std::function<void()> transformTo(const ui::AffineTransform& transform);
     // A completion that runs `step` only while the tooltip lives and no later show or hide has begun.
     AnimationCompletion inThisCycle(std::function<void(BubbleTip&)> step);
 

@@ -13,6 +13,11 @@ void call(const BubbleTip::AnimationCompletion& completion) {
     if (completion) completion();
 }
 
+// An animation's completion that calls `completion` whether or not the animation finished.
+ui::View::Completion finishing(BubbleTip::AnimationCompletion completion) {
+    return [completion = std::move(completion)](bool) { call(completion); };
+}
+
 }  // namespace
 
 // ---- Entrance
@@ -48,16 +53,10 @@ void BubbleTip::performEntranceAnimation(AnimationCompletion completion) {
 }
 
 void BubbleTip::entranceSpring(AnimationCompletion completion) {
-    ui::View::animate(
-        animationIn(), delayIn(), 0.6, 1.5,
-        AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf()] {
-            if (auto self = weak.lock()) {
-                self->setTransform(AffineTransform::identity());
-                if (self->backgroundMask_) self->backgroundMask_->setAlpha(1);
-            }
-        },
-        [completion = std::move(completion)](bool) { call(completion); });
+    ui::View::animate(animationIn(), delayIn(), 0.6, 1.5,
+                      AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
+                      endState([](BubbleTip& self) { self.setTransform(AffineTransform::identity()); }, 1),
+                      finishing(std::move(completion)));
 }
 
 void BubbleTip::entranceScale(AnimationCompletion completion) {
@@ -97,13 +96,7 @@ void BubbleTip::entranceFadeIn(AnimationCompletion completion) {
     addToContainer();
     ui::View::animate(
         animationIn(), delayIn(), AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf()] {
-            if (auto self = weak.lock()) {
-                self->setAlpha(1);
-                if (self->backgroundMask_) self->backgroundMask_->setAlpha(1);
-            }
-        },
-        [completion = std::move(completion)](bool) { call(completion); });
+        endState([](BubbleTip& self) { self.setAlpha(1); }, 1), finishing(std::move(completion)));
 }
 
 // ---- Exit (the views stay; removing them is the completion's work)
@@ -127,31 +120,35 @@ void BubbleTip::performExitAnimation(AnimationCompletion completion) {
 
 void BubbleTip::exitScale(AnimationCompletion completion) {
     setTransform(AffineTransform::identity());
-    ui::View::animate(
-        animationOut(), delayOut(),
-        AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf()] {
-            if (auto self = weak.lock()) {
-                // Not quite zero: a singular transform cannot be inverted.
-                self->setTransform(AffineTransform::makeScale(0.0001, 0.0001));
-                if (self->backgroundMask_) self->backgroundMask_->setAlpha(0);
-            }
-        },
-        [completion = std::move(completion)](bool) { call(completion); });
+    // Not quite zero: a singular transform cannot be inverted.
+    exitTo([](BubbleTip& self) { self.setTransform(AffineTransform::makeScale(0.0001, 0.0001)); },
+           std::move(completion));
 }
 
 void BubbleTip::exitFadeOut(AnimationCompletion completion) {
     setAlpha(1);
-    ui::View::animate(
-        animationOut(), delayOut(),
-        AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf()] {
-            if (auto self = weak.lock()) {
-                self->setAlpha(0);
-                if (self->backgroundMask_) self->backgroundMask_->setAlpha(0);
-            }
-        },
-        [completion = std::move(completion)](bool) { call(completion); });
+    exitTo([](BubbleTip& self) { self.setAlpha(0); }, std::move(completion));
+}
+
+void BubbleTip::exitTo(std::function<void(BubbleTip&)> change, AnimationCompletion completion) {
+    ui::View::animate(animationOut(), delayOut(),
+                      AnimationOptions::curveEaseInOut | AnimationOptions::beginFromCurrentState,
+                      endState(std::move(change), 0), finishing(std::move(completion)));
+}
+
+std::function<void()> BubbleTip::endState(std::function<void(BubbleTip&)> change, double maskAlpha) {
+    return [weak = weakSelf(), change = std::move(change), maskAlpha] {
+        auto self = weak.lock();
+        if (!self) return;
+        change(*self);
+        if (self->backgroundMask_) self->backgroundMask_->setAlpha(maskAlpha);
+    };
+}
+
+std::function<void()> BubbleTip::transformTo(const AffineTransform& transform) {
+    return [weak = weakSelf(), transform] {
+        if (auto self = weak.lock()) self->setTransform(transform);
+    };
 }
 
 // ---- Action animations
@@ -204,9 +201,7 @@ void BubbleTip::bounceAnimation(double offset) {
         out, actionDelayIn(),
         AnimationOptions::curveEaseIn | AnimationOptions::allowUserInteraction |
             AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf(), away] {
-            if (auto self = weak.lock()) self->setTransform(AffineTransform::makeTranslation(away.x, away.y));
-        },
+        transformTo(AffineTransform::makeTranslation(away.x, away.y)),
         [weak = weakSelf(), offset](bool finished) {
             auto self = weak.lock();
             if (!self || !finished) return;
@@ -214,10 +209,7 @@ void BubbleTip::bounceAnimation(double offset) {
             ui::View::animate(
                 in - in / 10, 0, 0.4, 1.0,
                 AnimationOptions::allowUserInteraction | AnimationOptions::beginFromCurrentState,
-                [weak] {
-                    if (auto tip = weak.lock()) tip->setTransform(AffineTransform::identity());
-                },
-                [weak, offset](bool finished) {
+                self->transformTo(AffineTransform::identity()), [weak, offset](bool finished) {
                     auto tip = weak.lock();
                     if (!tip || !finished || !tip->shouldBounce_) return;
                     // A cycle that takes no time would spin the main thread for ever.
@@ -246,10 +238,7 @@ void BubbleTip::floatAnimation(double offset) {
                       AnimationOptions::curveEaseInOut | AnimationOptions::repeat |
                           AnimationOptions::autoreverse | AnimationOptions::beginFromCurrentState |
                           AnimationOptions::allowUserInteraction,
-                      [weak = weakSelf(), drift] {
-                          if (auto self = weak.lock())
-                              self->setTransform(AffineTransform::makeTranslation(drift.x, drift.y));
-                      });
+                      transformTo(AffineTransform::makeTranslation(drift.x, drift.y)));
 }
 
 void BubbleTip::pulseAnimation(double factor) {
@@ -257,26 +246,21 @@ void BubbleTip::pulseAnimation(double factor) {
                       AnimationOptions::curveEaseInOut | AnimationOptions::allowUserInteraction |
                           AnimationOptions::beginFromCurrentState | AnimationOptions::autoreverse |
                           AnimationOptions::repeat,
-                      [weak = weakSelf(), factor] {
-                          if (auto self = weak.lock())
-                              self->setTransform(AffineTransform::makeScale(factor, factor));
-                      });
+                      transformTo(AffineTransform::makeScale(factor, factor)));
 }
 
 void BubbleTip::dismissActionAnimation(std::function<void()> completion) {
     shouldBounce_ = false;
-    ui::View::animate(
-        actionAnimationOut() / 2, actionDelayOut(), AnimationOptions::beginFromCurrentState,
-        [weak = weakSelf()] {
-            if (auto self = weak.lock()) self->setTransform(AffineTransform::identity());
-        },
-        [weak = weakSelf(), cycle = cycle_, completion = std::move(completion)](bool) {
-            auto self = weak.lock();
-            if (!self) return;
-            // Float and pulse never end by themselves; a later show's animations are not ours to end.
-            if (self->cycle_ == cycle) self->layer().removeAllAnimations();
-            if (completion) completion();
-        });
+    ui::View::animate(actionAnimationOut() / 2, actionDelayOut(), AnimationOptions::beginFromCurrentState,
+                      transformTo(AffineTransform::identity()),
+                      [weak = weakSelf(), cycle = cycle_, completion = std::move(completion)](bool) {
+                          auto self = weak.lock();
+                          if (!self) return;
+                          // Float and pulse never end by themselves; a later show's animations are not ours
+                          // to end.
+                          if (self->cycle_ == cycle) self->layer().removeAllAnimations();
+                          if (completion) completion();
+                      });
 }
 
 }  // namespace tarvo

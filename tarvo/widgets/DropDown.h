@@ -257,6 +257,10 @@ class DropDown : public ui::View, public ui::TableViewDataSource, public ui::Tab
     SideLayout computeLayoutBottomDisplay(const ui::Window& window);
     SideLayout computeLayoutForTopDisplay(const ui::Window& window);
     double tableHeight() const;
+    // The anchor's frame in window coordinates; none without an anchor in a view tree.
+    std::optional<ui::Rect> anchorFrameInWindow() const;
+    // A side's list width: `width`, else the anchor's (or the widest row's without an anchor) less `offsetX`.
+    double sideWidth(double offsetX);
     double fittingWidth();
     void configureCell(DropDownCell& cell, Index index);
     std::shared_ptr<ui::ImageView> arrowIndication();

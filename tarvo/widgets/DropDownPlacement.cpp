@@ -102,23 +102,31 @@ double DropDown::tableHeight() const {
     return tableView_->rowHeight() * double(dataSource_.size());
 }
 
-DropDown::SideLayout DropDown::computeLayoutBottomDisplay(const ui::Window& window) {
+std::optional<ui::Rect> DropDown::anchorFrameInWindow() const {
     auto anchor = anchorView_.plainView();
+    auto superview = anchor ? anchor->superview() : nullptr;
+    if (!superview) return std::nullopt;
+    return superview->convert(anchor->frame(), static_cast<const ui::View*>(nullptr));
+}
+
+double DropDown::sideWidth(double offsetX) {
+    // A set width is not reduced by the offset.
+    if (width_) return *width_;
+    auto anchor = anchorView_.plainView();
+    return (anchor ? anchor->bounds().width() : fittingWidth()) - offsetX;
+}
+
+DropDown::SideLayout DropDown::computeLayoutBottomDisplay(const ui::Window& window) {
     SideLayout layout;
-    if (width_) {
-        layout.width = *width_;
-    } else {
-        layout.width = (anchor ? anchor->bounds().width() : fittingWidth()) - bottomOffset_.x;
-    }
+    layout.width = sideWidth(bottomOffset_.x);
     const double height = tableHeight();
     double anchorX = 0;
     double anchorY = 0;
-    auto superview = anchor ? anchor->superview() : nullptr;
-    if (anchor && superview) {
-        const ui::Rect frame = superview->convert(anchor->frame(), static_cast<const ui::View*>(nullptr));
-        anchorX = frame.minX();
-        anchorY = frame.minY();
+    if (const auto frame = anchorFrameInWindow()) {
+        anchorX = frame->minX();
+        anchorY = frame->minY();
     } else {
+        // No anchor in a view tree: the list is centred in the window.
         const ui::Rect windowFrame = window.frame();
         anchorX = windowFrame.midX() - layout.width / 2;
         anchorY = windowFrame.midY() - height / 2;
@@ -138,26 +146,16 @@ DropDown::SideLayout DropDown::computeLayoutBottomDisplay(const ui::Window& wind
 }
 
 DropDown::SideLayout DropDown::computeLayoutForTopDisplay(const ui::Window& window) {
-    auto anchor = anchorView_.plainView();
-    double anchorX = 0;
-    double anchorMaxY = 0;
-    auto superview = anchor ? anchor->superview() : nullptr;
-    if (anchor && superview) {
-        const ui::Rect frame = superview->convert(anchor->frame(), static_cast<const ui::View*>(nullptr));
-        anchorX = frame.minX();
-        anchorMaxY = frame.maxY();
-    }
+    const auto frame = anchorFrameInWindow();
+    const double anchorX = frame ? frame->minX() : 0;
+    const double anchorMaxY = frame ? frame->maxY() : 0;
     SideLayout layout;
     layout.x = anchorX + topOffset_.x;
     layout.y = anchorMaxY + topOffset_.y - tableHeight();
     const double windowTop = window.bounds().minY() + kPadding;
     layout.offscreenHeight = layout.y < windowTop ? std::abs(layout.y - windowTop) : 0;
     layout.y = std::max(windowTop, layout.y);
-    if (width_) {
-        layout.width = *width_;
-    } else {
-        layout.width = (anchor ? anchor->bounds().width() : fittingWidth()) - topOffset_.x;
-    }
+    layout.width = sideWidth(topOffset_.x);
     return layout;
 }
 

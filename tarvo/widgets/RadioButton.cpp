@@ -76,21 +76,21 @@ void RadioButton::setOtherButtons(const std::vector<std::shared_ptr<RadioButton>
     store();
 }
 
+void RadioButton::copyToGroup(const std::function<void(RadioButton&)>& set) {
+    // The members' own setters only store while the flag is up.
+    if (isGroupModifing()) return;
+    groupModifing(true);
+    for (const auto& member : otherButtons()) set(*member);
+    groupModifing(false);
+}
+
 void RadioButton::setMultipleSelectionEnabled(bool enabled) {
-    if (!isGroupModifing()) {
-        groupModifing(true);
-        for (const auto& member : otherButtons()) member->setMultipleSelectionEnabled(enabled);
-        groupModifing(false);
-    }
+    copyToGroup([enabled](RadioButton& member) { member.setMultipleSelectionEnabled(enabled); });
     multipleSelectionEnabled_ = enabled;
 }
 
 void RadioButton::setAnimationDuration(double duration) {
-    if (!isGroupModifing()) {
-        groupModifing(true);
-        for (const auto& member : otherButtons()) member->setAnimationDuration(duration);
-        groupModifing(false);
-    }
+    copyToGroup([duration](RadioButton& member) { member.setAnimationDuration(duration); });
     animationDuration_ = duration;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,6 +113,8 @@ class RadioButton : public ui::Button {
 
   private:
     static bool isGenerated(const std::shared_ptr<ui::Image>& image);
+    // Runs `set` on every other member, unless a group-wide copy is already under way.
+    void copyToGroup(const std::function<void(RadioButton&)>& set);
 
     std::vector<std::weak_ptr<RadioButton>> otherButtons_;
     double iconSize_ = 0;
