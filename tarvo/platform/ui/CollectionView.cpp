@@ -51,8 +51,7 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 }
 
 void CollectionView::registerCell(CellFactory factory, const std::string& reuseIdentifier) {
-    factories_[reuseIdentifier] = std::move(factory);
-    reusable_.erase(reuseIdentifier);
+    cells_.registerFactory(std::move(factory), reuseIdentifier);
 }
 
 void CollectionView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseIdentifier) {
@@ -71,24 +70,14 @@ void CollectionView::registerNib(std::shared_ptr<Nib> nib, const std::string& re
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                         const IndexPath&) {
-    auto& pool = reusable_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = std::move(pool.back());
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = factories_.find(reuseIdentifier);
-    if (factory == factories_.end() || !factory->second) {
+    auto cell = cells_.dequeue(reuseIdentifier);
+    if (!cell) {
         foundation::fatalError(
             "could not dequeue a view of kind: UICollectionElementKindCell with identifier " +
             reuseIdentifier +
             " - must register a nib or a class for the identifier or connect a prototype "
             "cell in a storyboard");
     }
-    auto cell = factory->second();
-    if (!cell) foundation::fatalError("the cell layout for identifier " + reuseIdentifier + " made no cell");
-    cell->reuseIdentifier_ = reuseIdentifier;
     return cell;
 }
 
@@ -147,27 +136,19 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(const IndexPath& indexPath) const {
-    auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second;
+    return cells_.cellAt(indexPath);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const {
-    for (const auto& [path, visible] : visible_) {
-        if (visible.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return cells_.indexPathOf(cell);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const {
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& entry : visible_) cells.push_back(entry.second);
-    return cells;
+    return cells_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
-    std::vector<IndexPath> paths;
-    for (const auto& entry : visible_) paths.push_back(entry.first);
-    return paths;
+    return cells_.indexPaths();
 }
 
 void CollectionView::recycle(const IndexPath& indexPath, const std::shared_ptr<CollectionViewCell>& cell) {
@@ -175,7 +156,7 @@ void CollectionView::recycle(const IndexPath& indexPath, const std::shared_ptr<C
     cell->setHighlighted(false);
     cell->setSelected(false);
     if (auto d = delegate()) d->didEndDisplayingCell(*this, *cell, indexPath);
-    if (!cell->reuseIdentifier_.empty()) reusable_[cell->reuseIdentifier_].push_back(cell);
+    cells_.enqueue(cell);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::makeCell(
@@ -196,9 +177,7 @@ void CollectionView::layoutSubviews() {
     auto self = shared_from_this();
     if (reloadPending_) {
         reloadPending_ = false;
-        auto old = std::move(visible_);
-        visible_.clear();
-        for (const auto& [path, cell] : old) recycle(path, cell);
+        for (const auto& [path, cell] : cells_.takeAll()) recycle(path, cell);
         // Selections of items that are gone go too.
         std::erase_if(selected_, [this](const IndexPath& path) { return !isValid(path); });
     }
@@ -209,24 +188,14 @@ void CollectionView::layoutSubviews() {
     for (auto& attributes : layout_->layoutAttributesForElements(bounds())) {
         if (isValid(attributes.indexPath)) wanted.emplace(attributes.indexPath, attributes);
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wanted.contains(it->first)) {
-            ++it;
-        } else {
-            auto cell = it->second;
-            const IndexPath path = it->first;
-            it = visible_.erase(it);
-            recycle(path, cell);
-        }
-    }
-    for (const auto& [path, attributes] : wanted) {
-        auto existing = visible_.find(path);
-        if (existing != visible_.end()) {
-            existing->second->apply(attributes);
-        } else if (auto cell = makeCell(path, attributes)) {
-            visible_[path] = cell;
-        }
-    }
+    cells_.update(
+        wanted, [this](const IndexPath& path, const auto& cell) { recycle(path, cell); },
+        [](CollectionViewCell& cell, const CollectionViewLayoutAttributes& attributes) {
+            cell.apply(attributes);
+        },
+        [this](const IndexPath& path, const CollectionViewLayoutAttributes& attributes) {
+            return makeCell(path, attributes);
+        });
 }
 
 void CollectionView::reloadItems(const std::vector<IndexPath>& indexPaths) {
@@ -235,13 +204,11 @@ void CollectionView::reloadItems(const std::vector<IndexPath>& indexPaths) {
     layout_->invalidateLayout();
     for (const auto& path : indexPaths) {
         if (!isValid(path)) continue;
-        auto found = visible_.find(path);
-        if (found == visible_.end()) continue;
-        auto old = found->second;
-        visible_.erase(found);
+        auto old = cells_.take(path);
+        if (!old) continue;
         recycle(path, old);
         if (auto attributes = layoutAttributesForItem(path)) {
-            if (auto cell = makeCell(path, *attributes)) visible_[path] = cell;
+            if (auto cell = makeCell(path, *attributes)) cells_.show(path, cell);
         }
     }
 }

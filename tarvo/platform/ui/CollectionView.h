@@ -12,6 +12,7 @@
 #include "tarvo/platform/ui/CollectionViewCell.h"
 #include "tarvo/platform/ui/CollectionViewLayout.h"
 #include "tarvo/platform/ui/Nib.h"
+#include "tarvo/platform/ui/ReusableCellPool.h"
 #include "tarvo/platform/ui/ScrollView.h"
 
 namespace tarvo::ui {
@@ -156,9 +157,8 @@ class CollectionView : public ScrollView {
     std::shared_ptr<CollectionViewLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> delegate_;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> reusable_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+    ReusableCellPool<CollectionViewCell> cells_{
+        [](CollectionViewCell& cell, const std::string& identifier) { cell.reuseIdentifier_ = identifier; }};
     std::set<IndexPath> selected_;
     std::vector<std::ptrdiff_t> counts_;
     bool countsValid_ = false;

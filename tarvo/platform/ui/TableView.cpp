@@ -59,8 +59,7 @@ void TableView::setSeparatorColor(std::optional<Color> color) {
 }
 
 void TableView::registerCell(CellFactory factory, const std::string& reuseIdentifier) {
-    factories_[reuseIdentifier] = std::move(factory);
-    reusable_.erase(reuseIdentifier);
+    cells_.registerFactory(std::move(factory), reuseIdentifier);
 }
 
 void TableView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseIdentifier) {
@@ -78,19 +77,7 @@ void TableView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseId
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
-    auto& pool = reusable_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = std::move(pool.back());
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = factories_.find(reuseIdentifier);
-    if (factory == factories_.end() || !factory->second) return nullptr;
-    auto cell = factory->second();
-    if (!cell) foundation::fatalError("the cell layout for identifier " + reuseIdentifier + " made no cell");
-    cell->reuseIdentifier_ = reuseIdentifier;
-    return cell;
+    return cells_.dequeue(reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier,
@@ -182,27 +169,19 @@ std::optional<IndexPath> TableView::indexPathForRow(Point point) {
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& indexPath) const {
-    auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second;
+    return cells_.cellAt(indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
-    for (const auto& [path, visible] : visible_) {
-        if (visible.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return cells_.indexPathOf(cell);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& entry : visible_) cells.push_back(entry.second);
-    return cells;
+    return cells_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> paths;
-    for (const auto& entry : visible_) paths.push_back(entry.first);
-    return paths;
+    return cells_.indexPaths();
 }
 
 std::vector<IndexPath> TableView::indexPathsForSelectedRows() const {
@@ -213,7 +192,7 @@ std::vector<IndexPath> TableView::indexPathsForSelectedRows() const {
 void TableView::recycle(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
     if (auto d = delegate()) d->didEndDisplayingCell(*this, *cell, indexPath);
-    if (!cell->reuseIdentifier_.empty()) reusable_[cell->reuseIdentifier_].push_back(cell);
+    cells_.enqueue(cell);
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& indexPath, const Rect& frame) {
@@ -234,9 +213,7 @@ void TableView::layoutSubviews() {
     auto self = shared_from_this();
     if (reloadPending_) {
         reloadPending_ = false;
-        auto old = std::move(visible_);
-        visible_.clear();
-        for (const auto& [path, cell] : old) recycle(path, cell);
+        for (const auto& [path, cell] : cells_.takeAll()) recycle(path, cell);
     }
     const auto& g = geometry();
     setContentSize({bounds().width(), g.height});
@@ -253,24 +230,10 @@ void TableView::layoutSubviews() {
                            Rect{0, top, visibleRect.width(), bottom - top});
         }
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wanted.contains(it->first)) {
-            ++it;
-        } else {
-            auto cell = it->second;
-            const IndexPath path = it->first;
-            it = visible_.erase(it);
-            recycle(path, cell);
-        }
-    }
-    for (const auto& [path, frame] : wanted) {
-        auto existing = visible_.find(path);
-        if (existing != visible_.end()) {
-            existing->second->setFrame(frame);
-        } else if (auto cell = makeCell(path, frame)) {
-            visible_[path] = cell;
-        }
-    }
+    cells_.update(
+        wanted, [this](const IndexPath& path, const auto& cell) { recycle(path, cell); },
+        [](TableViewCell& cell, const Rect& frame) { cell.setFrame(frame); },
+        [this](const IndexPath& path, const Rect& frame) { return makeCell(path, frame); });
 }
 
 void TableView::setBounds(const Rect& bounds) {
@@ -291,7 +254,7 @@ void TableView::draw(GraphicsContext& context, const Rect& rect) {
     const double width = bounds().width();
     context.save();
     context.setFillColor(separatorColor_);
-    for (const auto& [path, cell] : visible_) {
+    for (const auto& [path, cell] : cells_.visible()) {
         const Rect frame = cell->frame();
         const double x = separatorInset.left;
         context.fillRect({x, frame.maxY() - 0.5, std::max(0.0, width - x - separatorInset.right), 0.5});

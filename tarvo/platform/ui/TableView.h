@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarvo/platform/ui/Nib.h"
+#include "tarvo/platform/ui/ReusableCellPool.h"
 #include "tarvo/platform/ui/ScrollView.h"
 #include "tarvo/platform/ui/TableViewCell.h"
 
@@ -170,9 +171,8 @@ class TableView : public ScrollView {
     double rowHeight_ = defaultRowHeight;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::singleLine;
     Color separatorColor_;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusable_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    ReusableCellPool<TableViewCell> cells_{
+        [](TableViewCell& cell, const std::string& identifier) { cell.reuseIdentifier_ = identifier; }};
     std::optional<IndexPath> selected_;
     std::optional<Geometry> geometry_;
     bool reloadPending_ = true;
