@@ -5,13 +5,17 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tarvo/model/ErrorModel.h"
 #include "tarvo/platform/foundation/Data.h"
+#include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
+#include "tarvo/platform/foundation/UrlRequest.h"
 #include "tarvo/platform/foundation/UrlSession.h"
 
 namespace tarvo {
@@ -83,6 +87,39 @@ DecodedReply<Record> decodeReply(const foundation::UrlSessionResult& result, con
     return reply;
 }
 
+// Stage one of a decoding operation, on the session's worker: the body parsed once and decoded as
+// Record, then `logLines` (if any) writes the operation's lines (the reply dump masks the parsed value,
+// so it comes after decoding), then the hop to the main queue, where `finish` runs stage two.
+template <class Record>
+foundation::UrlSession::CompletionHandler decodingReplyHandler(
+    std::function<void(ParsedReply&)> logLines, std::function<void(DecodedReply<Record>)> finish) {
+    return [logLines = std::move(logLines), finish = std::move(finish)](foundation::UrlSessionResult result) {
+        auto parsed = parseReply(result.data);
+        auto reply = decodeReply<Record>(result, parsed);
+        if (logLines) logLines(parsed);
+        foundation::DispatchQueue::main().async(
+            [finish, reply = std::move(reply)]() mutable { finish(std::move(reply)); });
+    };
+}
+
+// Stage two of a decoding operation, on the main queue: a failure of steps 1, 2, 3 or 5 as it came; a
+// record whose success is false as an ErrorModel of its own messageCode and message, with the record
+// beside it only when `keepRecordOnRefusal`; otherwise the record.
+template <class Record>
+void completeDecoded(DecodedReply<Record> reply, const ServiceCompletion<Record>& completion,
+                     bool keepRecordOnRefusal) {
+    if (reply.step != ReplyStep::decoded) {
+        completion(false, std::move(reply.error), std::nullopt);
+        return;
+    }
+    if (!reply.record->success) {
+        auto error = makeError(reply.record->messageCode, reply.record->message);
+        completion(false, std::move(error), keepRecordOnRefusal ? std::move(reply.record) : std::nullopt);
+        return;
+    }
+    completion(true, nullptr, std::move(reply.record));
+}
+
 // A request body as pretty-printed JSON text, or the serialiser's message when a text in it is not
 // valid UTF-8 (then nothing may be sent).
 struct SerialisedBody {
@@ -90,6 +127,41 @@ struct SerialisedBody {
     std::string error;
 };
 SerialisedBody serialiseBody(const nlohmann::json& body);
+
+// Puts `body`, serialised, into the request. A body that cannot be serialised is never sent: false,
+// and `completion` gets "1009" with the serialiser's message, later, on the main queue.
+template <class Result>
+bool attachJsonBody(foundation::UrlRequest& request, const nlohmann::json& body,
+                    const ServiceCompletion<Result>& completion) {
+    auto text = serialiseBody(body);
+    if (!text.text) {
+        auto error = makeError(kTransportFailure, text.error);
+        foundation::DispatchQueue::main().async(
+            [completion, error] { completion(false, error, std::nullopt); });
+        return false;
+    }
+    request.httpBody = foundation::dataFromString(*text.text);
+    return true;
+}
+
+// A client's base URL: set by the host application, read by requests on any thread.
+class ServiceEndpoint {
+  public:
+    explicit ServiceEndpoint(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {}
+
+    std::string get() const {
+        std::lock_guard lock(mutex_);
+        return baseUrl_;
+    }
+    void set(std::string baseUrl) {
+        std::lock_guard lock(mutex_);
+        baseUrl_ = std::move(baseUrl);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::string baseUrl_;
+};
 
 // The platform's description of a byte buffer: "<count> bytes".
 std::string bytesDescription(std::size_t count);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -18,13 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-std::mutex& endpointMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& endpointStorage() {
-    static std::string endpoint = "https://localhost/payment-engine-rest";
+service::ServiceEndpoint& endpointSetting() {
+    static service::ServiceEndpoint endpoint("https://localhost/payment-engine-rest");
     return endpoint;
 }
 
@@ -37,63 +31,48 @@ UrlRequest jsonRequest(const std::string& path, const char* method) {
 }
 
 // Serialises and sends `body`; `onReply` runs on the session's worker. A body that cannot be
-// serialised is never sent: `completion` gets "1009" with the serialiser's message, on the main queue.
+// serialised is never sent (see attachJsonBody).
 template <class Result>
 void sendJson(UrlRequest request, const json& body, const ServiceCompletion<Result>& completion,
-              std::function<void(UrlSessionResult)> onReply) {
-    auto text = service::serialiseBody(body);
-    if (!text.text) {
-        auto error = service::makeError(service::kTransportFailure, text.error);
-        DispatchQueue::main().async([completion, error] { completion(false, error, std::nullopt); });
-        return;
-    }
-    request.httpBody = foundation::dataFromString(*text.text);
+              foundation::UrlSession::CompletionHandler onReply) {
+    if (!service::attachJsonBody(request, body, completion)) return;
     foundation::UrlSession::shared().dataTask(std::move(request), std::move(onReply))->resume();
 }
 
-// Stage two of a decoding operation, on the main queue: the refusal or the record. The authorisation
-// keeps the record beside a refusal and logs one tag per outcome; the others do neither.
+// The authorisation's tag for the outcome of its reply; none for a transport failure.
 template <class Record>
-void finishRecord(service::DecodedReply<Record> reply, const ServiceCompletion<Record>& completion,
-                  bool isAuthorisation) {
+const char* authorisationTag(const service::DecodedReply<Record>& reply) {
     using service::ReplyStep;
-    auto tag = [&](const char* text) {
-        if (isAuthorisation) foundation::log(text);
-    };
-    if (reply.step != ReplyStep::decoded) {
-        if (reply.step == ReplyStep::notHttp) tag("makePaymentAuthorize.error2");
-        if (reply.step == ReplyStep::status) tag("makePaymentAuthorize.error1");
-        if (reply.step == ReplyStep::undecodable) tag("makePaymentAuthorize.error3");
-        completion(false, reply.error, std::nullopt);
-        return;
+    switch (reply.step) {
+        case ReplyStep::transport:
+            return nullptr;
+        case ReplyStep::notHttp:
+            return "makePaymentAuthorize.error2";
+        case ReplyStep::status:
+            return "makePaymentAuthorize.error1";
+        case ReplyStep::undecodable:
+            return "makePaymentAuthorize.error3";
+        case ReplyStep::decoded:
+            return reply.record->success ? "makePaymentAuthorize.success" : "makePaymentAuthorize.error0";
     }
-    Record& record = *reply.record;
-    if (!record.success) {
-        tag("makePaymentAuthorize.error0");
-        auto error = service::makeError(record.messageCode, record.message);
-        completion(false, error, isAuthorisation ? std::move(reply.record) : std::nullopt);
-        return;
-    }
-    tag("makePaymentAuthorize.success");
-    completion(true, nullptr, std::move(reply.record));
+    return nullptr;
 }
 
-// Stage one, on the session's worker: the body parsed once, decoded, then `log` writes the operation's
-// lines (the reply dump masks the parsed value, so it comes after decoding); then the hop to the main
-// queue.
+// Both stages of a decoding operation; `log` writes the operation's stage-one lines. The authorisation
+// keeps the record beside a refusal and logs one tag per outcome before its completion; the others do
+// neither.
 template <class Record>
-std::function<void(UrlSessionResult)> recordHandler(ServiceCompletion<Record> completion,
-                                                    bool isAuthorisation,
-                                                    std::function<void(service::ParsedReply&)> log) {
-    return
-        [completion = std::move(completion), isAuthorisation, log = std::move(log)](UrlSessionResult result) {
-            auto parsed = service::parseReply(result.data);
-            auto reply = service::decodeReply<Record>(result, parsed);
-            log(parsed);
-            DispatchQueue::main().async([completion, isAuthorisation, reply = std::move(reply)]() mutable {
-                finishRecord(std::move(reply), completion, isAuthorisation);
-            });
-        };
+foundation::UrlSession::CompletionHandler recordHandler(ServiceCompletion<Record> completion,
+                                                        bool isAuthorisation,
+                                                        std::function<void(service::ParsedReply&)> log) {
+    return service::decodingReplyHandler<Record>(
+        std::move(log),
+        [completion = std::move(completion), isAuthorisation](service::DecodedReply<Record> reply) {
+            if (isAuthorisation) {
+                if (const char* tag = authorisationTag(reply)) foundation::log(tag);
+            }
+            service::completeDecoded(std::move(reply), completion, isAuthorisation);
+        });
 }
 
 std::string uppercased(std::string text) {
@@ -112,13 +91,11 @@ std::shared_ptr<ServiceVADEZ> ServiceVADEZ::create(std::string merchant, std::st
 }
 
 std::string ServiceVADEZ::endpoint() {
-    std::lock_guard lock(endpointMutex());
-    return endpointStorage();
+    return endpointSetting().get();
 }
 
 void ServiceVADEZ::setEndpoint(std::string baseUrl) {
-    std::lock_guard lock(endpointMutex());
-    endpointStorage() = std::move(baseUrl);
+    endpointSetting().set(std::move(baseUrl));
 }
 
 json ServiceVADEZ::orderBody(const ModelMerchant& modelMerchant) {
@@ -191,16 +168,10 @@ void ServiceVADEZ::makePaymentAuthorize(const std::string& /*signature*/, const 
     request.setValue(merchant_, "merchant");
     request.setValue(signature_, "signature");
     request.setValue("application/json", "Content-Type");
-    auto text = service::serialiseBody(params);
-    if (!text.text) {
-        auto error = service::makeError(service::kTransportFailure, text.error);
-        DispatchQueue::main().async([completion, error] { completion(false, error, std::nullopt); });
-        return;
-    }
+    if (!service::attachJsonBody(request, params, completion)) return;
     foundation::log("========== JSONN OBJECT ");
-    foundation::log("data: ", service::bytesDescription(text.text->size()));
+    foundation::log("data: ", service::bytesDescription(request.httpBody->size()));
     foundation::log("========== JSONN OBJECT ");
-    request.httpBody = foundation::dataFromString(*text.text);
     foundation::UrlSession::shared()
         .dataTask(std::move(request), recordHandler<ModelPayment>(completion, true, &service::logReply))
         ->resume();

@@ -1,31 +1,28 @@
 #include "tarvo/service/ServiceVODODUV.h"
 
-#include <mutex>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
 #include "tarvo/platform/foundation/UrlSession.h"
 
 namespace tarvo {
 
-using foundation::DispatchQueue;
 using foundation::UrlRequest;
 using foundation::UrlSessionResult;
 using nlohmann::json;
 
 namespace {
 
-struct WalletSettings {
-    std::mutex mutex;
-    std::string endpoint = "https://localhost/wallet-engine-rest";
-    double deadline = 60.0;
-};
+service::ServiceEndpoint& endpointSetting() {
+    static service::ServiceEndpoint endpoint("https://localhost/wallet-engine-rest");
+    return endpoint;
+}
 
-WalletSettings& settings() {
-    static WalletSettings settings;
-    return settings;
+std::atomic<double>& deadlineSetting() {
+    static std::atomic<double> deadline{60.0};
+    return deadline;
 }
 
 UrlRequest walletRequest(const std::string& path, const std::string& merchant, const std::string& signature) {
@@ -37,36 +34,16 @@ UrlRequest walletRequest(const std::string& path, const std::string& merchant, c
     return request;
 }
 
-// The three asynchronous operations share one reply handler; it logs nothing.
+// The three asynchronous operations share one reply handler; it logs nothing, and a refusal loses the
+// record.
 void send(UrlRequest request, const json& body, const ServiceVODODUV::CardCompletion& completion) {
-    auto text = service::serialiseBody(body);
-    if (!text.text) {
-        auto error = service::makeError(service::kTransportFailure, text.error);
-        DispatchQueue::main().async([completion, error] { completion(false, error, std::nullopt); });
-        return;
-    }
-    request.httpBody = foundation::dataFromString(*text.text);
+    if (!service::attachJsonBody(request, body, completion)) return;
     foundation::UrlSession::shared()
-        .dataTask(std::move(request),
-                  [completion](UrlSessionResult result) {
-                      // Decoded here on the worker; the mapping and the completion run on the main queue.
-                      auto reply = service::decodeReply<ModelCard>(
-                          result, service::transportFailure(result) ? service::ParsedReply{}
-                                                                    : service::parseReply(result.data));
-                      DispatchQueue::main().async([completion, reply = std::move(reply)]() mutable {
-                          if (reply.step != service::ReplyStep::decoded) {
-                              completion(false, reply.error, std::nullopt);
-                              return;
-                          }
-                          if (!reply.record->success) {
-                              completion(false,
-                                         service::makeError(reply.record->messageCode, reply.record->message),
-                                         std::nullopt);
-                              return;
-                          }
-                          completion(true, nullptr, std::move(reply.record));
-                      });
-                  })
+        .dataTask(std::move(request), service::decodingReplyHandler<ModelCard>(
+                                          nullptr,
+                                          [completion](service::DecodedReply<ModelCard> reply) {
+                                              service::completeDecoded(std::move(reply), completion, false);
+                                          }))
         ->resume();
 }
 
@@ -88,23 +65,19 @@ std::shared_ptr<ServiceVODODUV> ServiceVODODUV::create(std::string merchant, std
 }
 
 std::string ServiceVODODUV::endpoint() {
-    std::lock_guard lock(settings().mutex);
-    return settings().endpoint;
+    return endpointSetting().get();
 }
 
 void ServiceVODODUV::setEndpoint(std::string baseUrl) {
-    std::lock_guard lock(settings().mutex);
-    settings().endpoint = std::move(baseUrl);
+    endpointSetting().set(std::move(baseUrl));
 }
 
 double ServiceVODODUV::synchronousDeadline() {
-    std::lock_guard lock(settings().mutex);
-    return settings().deadline;
+    return deadlineSetting().load();
 }
 
 void ServiceVODODUV::setSynchronousDeadline(double seconds) {
-    std::lock_guard lock(settings().mutex);
-    settings().deadline = seconds;
+    deadlineSetting().store(seconds);
 }
 
 void ServiceVODODUV::getCards(const std::string& userId, const std::string& deviceId,
