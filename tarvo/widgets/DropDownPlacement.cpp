@@ -166,10 +166,14 @@ DropDown::Layout DropDown::computeLayout() {
     if (auto item = anchorView_.barButtonItem()) {
         auto view = anchorView_.plainView();
         if (view && view->frame().minX() > window->frame().midX()) {
-            // An item in the right half: the list's right edge lines up with the item's.
+            // An item in the right half: the list's right edge lines up with the item's. Asked again
+            // only on a change: this runs inside the constraint pass it would otherwise ask for forever.
             const double w = width_ ? *width_ : fittingWidth();
-            bottomOffset_ = {view->frame().width() - w, 0};
-            setNeedsUpdateConstraints();
+            const ui::Point aligned{view->frame().width() - w, 0};
+            if (aligned != bottomOffset_) {
+                bottomOffset_ = aligned;
+                setNeedsUpdateConstraints();
+            }
         }
     }
 

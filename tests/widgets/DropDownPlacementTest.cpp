@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tarvo/platform/ui/BarButtonItem.h"
 #include "tests/widgets/DropDownTestSupport.h"
 
 namespace tarvo::testing {
@@ -106,6 +107,23 @@ TEST_F(Placement, OffsetsShiftTheListAndNarrowItByTheirX) {
     dropDown->show();
     settle();
     EXPECT_EQ(container(*dropDown)->frame(), (ui::Rect{30, 140, 190, 88}));
+}
+
+TEST_F(Placement, ABarButtonInTheRightHalfLinesTheListUpWithItsRightEdge) {
+    // Rows "A".."C" fit in 15 + 8 (7.5 rounded up) + 15 = 38: the offset becomes 60 - 38 and stays.
+    auto item = ui::BarButtonItem::withTitle("Filtro");
+    item->plainView()->setFrame({300, 0, 60, 44});
+    window->addSubview(item->plainView());
+    auto dropDown = DropDown::create();
+    dropDown->setAnchorView(item);
+    dropDown->setDataSource({"A", "B", "C"});
+    dropDown->show();
+    settle();
+    EXPECT_EQ(dropDown->bottomOffset(), (ui::Point{22, 0}));
+    EXPECT_EQ(container(*dropDown)->frame(), (ui::Rect{322, 0, 38, 132}));
+    EXPECT_EQ(container(*dropDown)->frame().maxX(), item->plainView()->frame().maxX());
+    // The layout settles: the pass does not keep asking for itself.
+    EXPECT_FALSE(dropDown->needsUpdateConstraints());
 }
 
 TEST_F(Placement, AnAnchorOutOfTheTreeCentresTheListInTheWindow) {
