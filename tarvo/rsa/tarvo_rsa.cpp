@@ -314,7 +314,12 @@ uint8_t* tarvo_clear_message_data(const TarvoClearMessage* message, size_t* leng
 char* tarvo_clear_message_string_with_encoding(const TarvoClearMessage* message, unsigned long encoding,
                                                TarvoError* error) {
     const auto& value = require(message, __func__).value;
-    return guarded(error, [&]() -> char* { return stringOut(value->string(encodingFrom(encoding))); });
+    return guarded(error, [&]() -> char* {
+        const std::string text = value->string(encodingFrom(encoding));
+        // Cut at a NUL, the text would come back shorter than the message: refuse it instead.
+        if (text.find('\0') != std::string::npos) throw TarvoRSAError::dataToStringConversionFailed();
+        return stringOut(text);
+    });
 }
 TarvoEncryptedMessage* tarvo_clear_message_encrypted_with(const TarvoClearMessage* message,
                                                           const TarvoPublicKey* key, uint32_t padding,

@@ -136,6 +136,8 @@ TarvoClearMessage* tarvo_clear_message_init_with_string(const char* string, unsi
 TarvoClearMessage* tarvo_clear_message_init_with_base64_encoded(const char* base64, TarvoError* error);
 char* tarvo_clear_message_base64_string(const TarvoClearMessage* message);
 uint8_t* tarvo_clear_message_data(const TarvoClearMessage* message, size_t* length);
+/* Fails with TARVO_RSA_ERROR_DATA_TO_STRING_CONVERSION_FAILED also when the text holds a NUL
+   character, which C text cannot carry; tarvo_clear_message_data gives such bytes whole. */
 char* tarvo_clear_message_string_with_encoding(const TarvoClearMessage* message, unsigned long encoding,
                                                TarvoError* error);
 TarvoEncryptedMessage* tarvo_clear_message_encrypted_with(const TarvoClearMessage* message,

@@ -162,6 +162,15 @@ int tarvo_c_test_messages(const char* public_pem) {
     CHECK(tarvo_clear_message_string_with_encoding(bytes, TARVO_STRING_ENCODING_UTF8, &error) == NULL);
     CHECK(isRsaError(&error, 7));
     CHECK(tarvo_clear_message_string_with_encoding(bytes, TARVO_STRING_ENCODING_UTF8, NULL) == NULL);
+    {
+        /* Valid text with a NUL inside cannot come back as C text without losing its end. */
+        const uint8_t with_nul[] = {'4', 0x00, '1'};
+        TarvoClearMessage* holed = tarvo_clear_message_init_with_data(with_nul, sizeof with_nul);
+        error.code = 0;
+        CHECK(tarvo_clear_message_string_with_encoding(holed, TARVO_STRING_ENCODING_UTF8, &error) == NULL);
+        CHECK(isRsaError(&error, TARVO_RSA_ERROR_DATA_TO_STRING_CONVERSION_FAILED));
+        tarvo_clear_message_release(holed);
+    }
     CHECK(tarvo_clear_message_encrypted_with(bytes, key, 0x77u, &error) == NULL);
     CHECK(isRsaError(&error, TARVO_RSA_ERROR_CHUNK_ENCRYPT_FAILED));
 
