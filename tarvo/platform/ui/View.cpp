@@ -44,6 +44,26 @@ std::pair<double, double> resizeAxis(double oldLength, double newLength, double 
     return {origin + (flexLead ? share(lead) : 0), size + (flexSize ? share(size) : 0)};
 }
 
+// `visit` on the view, then on its subtree depth-first; each level is copied first, as the callbacks
+// may rearrange it.
+template <class Visit>
+void visitSubtree(View& view, const Visit& visit) {
+    visit(view);
+    for (auto& child : std::vector(view.subviews())) visitSubtree(*child, visit);
+}
+
+// The axis-aligned box around the four mapped corners of `rect`.
+template <class Map>
+Rect boundingBox(const Rect& rect, const Map& map) {
+    const Point corners[4] = {{rect.minX(), rect.minY()},
+                              {rect.maxX(), rect.minY()},
+                              {rect.minX(), rect.maxY()},
+                              {rect.maxX(), rect.maxY()}};
+    Rect out{map(corners[0]), {}};
+    for (int i = 1; i < 4; ++i) out = out.unionWith({map(corners[i]), {}});
+    return out;
+}
+
 }  // namespace
 
 View::View() : View(Rect{}) {}
@@ -94,11 +114,8 @@ void View::removeFrameObserver(std::uint64_t token) {
 }
 
 void View::layerGeometryChanged(const Rect& oldBounds) {
-    if (oldBounds.size == bounds().size) {
-        setNeedsLayout();
-        return;
-    }
     setNeedsLayout();
+    if (oldBounds.size == bounds().size) return;
     if (auto parent = superview()) parent->setNeedsLayout();
     resizeSubviews(oldBounds.size);
 }
@@ -175,21 +192,16 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 
 void View::insertSubview(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling, bool aboveIt) {
     if (!view) return;
-    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-    if (it == subviews_.end()) {
-        attach(std::move(view), aboveIt ? subviews_.size() : 0);
-        return;
-    }
-    // Removing the view first may shift the sibling, so look it up again inside attach.
-    auto self = shared_from_this();
     if (view->superview().get() == this) {
+        // Placed against itself it stays where it is.
+        if (view == sibling) return;
+        // Take it out first, as that may shift the sibling; attach puts it back.
         std::erase(subviews_, view);
-        it = std::find(subviews_.begin(), subviews_.end(), sibling);
-        subviews_.insert(it + (aboveIt ? 1 : 0), view);
-        setNeedsLayout();
-        return;
     }
-    attach(view, std::size_t(it - subviews_.begin()) + (aboveIt ? 1 : 0));
+    const auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    const std::size_t index = it == subviews_.end() ? (aboveIt ? subviews_.size() : 0)
+                                                    : std::size_t(it - subviews_.begin()) + (aboveIt ? 1 : 0);
+    attach(std::move(view), index);
 }
 
 void View::attach(std::shared_ptr<View> view, std::size_t index) {
@@ -216,13 +228,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
     view->setNeedsLayout();
     setNeedsLayout();
     view->didMoveToSuperview();
-    if (oldWindow != newWindow) {
-        std::function<void(View&)> did = [&](View& v) {
-            v.didMoveToWindow();
-            for (auto& child : std::vector(v.subviews_)) did(*child);
-        };
-        did(*view);
-    }
+    if (oldWindow != newWindow) visitSubtree(*view, [](View& v) { v.didMoveToWindow(); });
     didAddSubview(view);
 }
 
@@ -233,11 +239,7 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& oldWindow,
         if (auto responder = oldWindow->firstResponder(); responder && responder->isDescendant(*this))
             responder->resignFirstResponder();
     }
-    std::function<void(View&)> will = [&](View& v) {
-        v.willMoveToWindow(newWindow);
-        for (auto& child : std::vector(v.subviews_)) will(*child);
-    };
-    will(*this);
+    visitSubtree(*this, [&](View& v) { v.willMoveToWindow(newWindow); });
 }
 
 void View::removeFromSuperview() {
@@ -252,13 +254,7 @@ void View::removeFromSuperview() {
     superview_.reset();
     parent->setNeedsLayout();
     didMoveToSuperview();
-    if (oldWindow) {
-        std::function<void(View&)> did = [&](View& v) {
-            v.didMoveToWindow();
-            for (auto& child : std::vector(v.subviews_)) did(*child);
-        };
-        did(*this);
-    }
+    if (oldWindow) visitSubtree(*this, [](View& v) { v.didMoveToWindow(); });
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
@@ -330,29 +326,11 @@ Point View::convertFrom(Point point, const View* from) const {
 }
 
 Rect View::convert(const Rect& rect, const View* to) const {
-    const Point corners[4] = {{rect.minX(), rect.minY()},
-                              {rect.maxX(), rect.minY()},
-                              {rect.minX(), rect.maxY()},
-                              {rect.maxX(), rect.maxY()}};
-    Rect out;
-    for (int i = 0; i < 4; ++i) {
-        const Point p = convert(corners[i], to);
-        out = i == 0 ? Rect{p, {}} : out.unionWith({p, {}});
-    }
-    return out;
+    return boundingBox(rect, [&](Point p) { return convert(p, to); });
 }
 
 Rect View::convertFrom(const Rect& rect, const View* from) const {
-    const Point corners[4] = {{rect.minX(), rect.minY()},
-                              {rect.maxX(), rect.minY()},
-                              {rect.minX(), rect.maxY()},
-                              {rect.maxX(), rect.maxY()}};
-    Rect out;
-    for (int i = 0; i < 4; ++i) {
-        const Point p = convertFrom(corners[i], from);
-        out = i == 0 ? Rect{p, {}} : out.unionWith({p, {}});
-    }
-    return out;
+    return boundingBox(rect, [&](Point p) { return convertFrom(p, from); });
 }
 
 // ---- Events

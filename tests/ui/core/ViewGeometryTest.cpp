@@ -140,6 +140,13 @@ TEST(ViewHierarchy, ReparentingTagsAndOrder) {
     EXPECT_EQ(a->subviews().back(), other);
     a->insertSubview(child, c, false);
     EXPECT_EQ(a->subviews(), (std::vector<std::shared_ptr<View>>{child, c, other}));
+    // Moving a subview past its sibling: taking it out first shifts the sibling.
+    a->insertSubview(child, other, true);
+    EXPECT_EQ(a->subviews(), (std::vector<std::shared_ptr<View>>{c, other, child}));
+    a->insertSubview(child, c, false);
+    EXPECT_EQ(a->subviews(), (std::vector<std::shared_ptr<View>>{child, c, other}));
+    a->insertSubview(c, c, true);  // against itself: stays
+    EXPECT_EQ(a->subviews(), (std::vector<std::shared_ptr<View>>{child, c, other}));
 }
 
 TEST(ViewHierarchy, FrameObserversSeeEveryAssignmentWhileTheirOwnerLives) {
