@@ -4,9 +4,8 @@
 
 namespace tarvo::ui {
 
-namespace {
+namespace text16 {
 
-// Bytes of the UTF-8 sequence led by `lead` (1 for stray bytes, so malformed text still advances).
 std::size_t sequenceLength(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) return 4;
     if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
@@ -14,7 +13,27 @@ std::size_t sequenceLength(unsigned char lead) {
     return 1;
 }
 
-}  // namespace
+std::size_t length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return units;
+}
+
+std::size_t byteOffset(std::string_view utf8, std::size_t utf16Index) {
+    std::size_t units = 0, i = 0;
+    while (i < utf8.size() && units < utf16Index) {
+        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return std::min(i, utf8.size());
+}
+
+}  // namespace text16
 
 TextAttributes TextAttributes::merged(const TextAttributes& other) const {
     TextAttributes out = *this;
@@ -28,30 +47,9 @@ AttributedString::AttributedString(std::string text, TextAttributes attributes) 
     if (!text_.empty()) runs_.push_back({0, text_.size(), std::move(attributes)});
 }
 
-std::size_t AttributedString::length() const {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text_.size();) {
-        const std::size_t n = sequenceLength(static_cast<unsigned char>(text_[i]));
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return units;
-}
-
-std::size_t AttributedString::byteOffset(std::size_t utf16Index) const {
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < text_.size() && units < utf16Index) {
-        const std::size_t n = sequenceLength(static_cast<unsigned char>(text_[i]));
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return std::min(i, text_.size());
-}
-
 TextAttributes AttributedString::attributes(std::size_t index) const {
     if (runs_.empty()) return {};
-    const std::size_t byte = byteOffset(index);
+    const std::size_t byte = text16::byteOffset(text_, index);
     for (const auto& run : runs_) {
         if (byte < run.end) return run.attributes;
     }
@@ -85,8 +83,8 @@ void AttributedString::coalesce() {
 
 template <typename Fn>
 void AttributedString::apply(Range range, Fn&& fn) {
-    const std::size_t begin = byteOffset(range.location);
-    const std::size_t end = byteOffset(range.location + range.length);
+    const std::size_t begin = text16::byteOffset(text_, range.location);
+    const std::size_t end = text16::byteOffset(text_, range.location + range.length);
     if (begin >= end) return;
     splitAt(begin);
     splitAt(end);

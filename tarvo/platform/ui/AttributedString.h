@@ -3,12 +3,24 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvo/platform/ui/Color.h"
 #include "tarvo/platform/ui/Font.h"
 
 namespace tarvo::ui {
+
+// UTF-16 indexing over UTF-8 text, the way every text type counts. A stray byte counts as one unit, so
+// malformed text still advances.
+namespace text16 {
+// Bytes of the UTF-8 sequence led by `lead` (1 for a stray byte).
+std::size_t sequenceLength(unsigned char lead);
+// Code units of the whole text.
+std::size_t length(std::string_view utf8);
+// The byte offset of a UTF-16 index (an index inside a surrogate pair rounds up; past the end: size).
+std::size_t byteOffset(std::string_view utf8, std::size_t utf16Index);
+}  // namespace text16
 
 // Horizontal text alignment; `natural` is left for the left-to-right texts the library shows.
 enum class TextAlignment { left, center, right, justified, natural };
@@ -68,7 +80,7 @@ class AttributedString {
 
     const std::string& string() const { return text_; }
     // Length in UTF-16 code units.
-    std::size_t length() const;
+    std::size_t length() const { return text16::length(text_); }
     bool empty() const { return text_.empty(); }
 
     // Runs covering the whole text in order; neighbours always differ in their attributes.
@@ -84,7 +96,6 @@ class AttributedString {
     friend bool operator==(const AttributedString&, const AttributedString&) = default;
 
   private:
-    std::size_t byteOffset(std::size_t utf16Index) const;
     void splitAt(std::size_t byte);
     void coalesce();
     template <typename Fn>

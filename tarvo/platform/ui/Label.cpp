@@ -9,15 +9,9 @@ namespace tarvo::ui {
 
 namespace {
 
-// UTF-16 code units in the UTF-8 bytes [begin, end).
+// UTF-16 code units in the UTF-8 bytes [begin, end), counted as the attributed string counts them.
 std::size_t utf16Units(const std::string& s, std::size_t begin, std::size_t end) {
-    std::size_t units = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if ((c & 0xC0) == 0x80) continue;
-        units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
+    return text16::length(std::string_view(s).substr(begin, end - begin));
 }
 
 }  // namespace

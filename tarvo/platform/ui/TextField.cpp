@@ -11,39 +11,6 @@
 
 namespace tarvo::ui {
 
-namespace text16 {
-
-namespace {
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-}  // namespace
-
-std::size_t length(const std::string& utf8) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return units;
-}
-
-std::size_t byteOffset(const std::string& utf8, std::size_t utf16Index) {
-    std::size_t units = 0, i = 0;
-    while (i < utf8.size() && units < utf16Index) {
-        const std::size_t n = sequenceLength(static_cast<unsigned char>(utf8[i]));
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return std::min(i, utf8.size());
-}
-
-}  // namespace text16
-
 namespace {
 
 TextRange clampRange(TextRange range, std::size_t length) {

@@ -131,12 +131,4 @@ class TextField : public Control {
     std::weak_ptr<TextFieldDelegate> delegate_;
 };
 
-// UTF-16 helpers over UTF-8 text (shared by the text views).
-namespace text16 {
-// Code units of the whole text.
-std::size_t length(const std::string& utf8);
-// The byte offset of a UTF-16 index (an index inside a surrogate pair rounds up; past the end: size).
-std::size_t byteOffset(const std::string& utf8, std::size_t utf16Index);
-}  // namespace text16
-
 }  // namespace tarvo::ui

@@ -55,6 +55,16 @@ TEST_F(LabelTest, AttributedTextKeepsItsOwnAttributesAndTakesTheLabelsElsewhere)
     label->setText(std::nullopt);
     EXPECT_FALSE(label->attributedText());
     EXPECT_FALSE(label->isUserInteractionEnabled());
+
+    // A stray byte counts as one unit on both sides, so the runs stay on their characters.
+    AttributedString stray(
+        "\x80"
+        "ab");
+    stray.addAttributes({Font::boldSystemFont(20), std::nullopt, std::nullopt}, {1, 1});
+    label->setAttributedText(stray);
+    EXPECT_EQ(label->attributedText()->attributes(0).font, Font::systemFont(12));
+    EXPECT_EQ(label->attributedText()->attributes(1).font, Font::boldSystemFont(20));
+    EXPECT_EQ(label->attributedText()->attributes(2).font, Font::systemFont(12));
 }
 
 }  // namespace
