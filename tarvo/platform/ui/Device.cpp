@@ -92,7 +92,7 @@ Device& Device::current() {
 std::string Device::machineIdentifier() const {
     {
         std::lock_guard lock(mutex_);
-        if (machine_) return *machine_;
+        if (settings_.machine) return *settings_.machine;
     }
     utsname info{};
     if (::uname(&info) != 0) return {};
@@ -101,65 +101,58 @@ std::string Device::machineIdentifier() const {
 
 void Device::setMachineIdentifier(std::optional<std::string> identifier) {
     std::lock_guard lock(mutex_);
-    machine_ = std::move(identifier);
+    settings_.machine = std::move(identifier);
 }
 
 std::string Device::systemVersion() const {
     std::lock_guard lock(mutex_);
-    return systemVersion_;
+    return settings_.systemVersion;
 }
 
 void Device::setSystemVersion(std::string version) {
     std::lock_guard lock(mutex_);
-    systemVersion_ = std::move(version);
+    settings_.systemVersion = std::move(version);
 }
 
 UserInterfaceIdiom Device::userInterfaceIdiom() const {
     std::lock_guard lock(mutex_);
-    return idiom_;
+    return settings_.idiom;
 }
 
 void Device::setUserInterfaceIdiom(UserInterfaceIdiom idiom) {
     std::lock_guard lock(mutex_);
-    idiom_ = idiom;
+    settings_.idiom = idiom;
 }
 
 DeviceOrientation Device::orientation() const {
     std::lock_guard lock(mutex_);
-    return orientation_;
+    return settings_.orientation;
 }
 
 void Device::setOrientation(DeviceOrientation orientation) {
     std::lock_guard lock(mutex_);
-    orientation_ = orientation;
+    settings_.orientation = orientation;
 }
 
 std::optional<std::string> Device::identifierForVendor() const {
     std::lock_guard lock(mutex_);
-    if (vendorOverridden_) return vendor_;
+    if (settings_.vendor) return *settings_.vendor;
     return storedVendorIdentifier();
 }
 
 void Device::setIdentifierForVendor(std::optional<std::string> identifier) {
     std::lock_guard lock(mutex_);
-    vendorOverridden_ = true;
-    vendor_ = std::move(identifier);
+    settings_.vendor.emplace(std::move(identifier));
 }
 
 void Device::clearIdentifierForVendorOverride() {
     std::lock_guard lock(mutex_);
-    vendorOverridden_ = false;
-    vendor_.reset();
+    settings_.vendor.reset();
 }
 
 void Device::reset() {
     std::lock_guard lock(mutex_);
-    machine_.reset();
-    systemVersion_ = "13.0";
-    idiom_ = UserInterfaceIdiom::phone;
-    orientation_ = DeviceOrientation::unknown;
-    vendorOverridden_ = false;
-    vendor_.reset();
+    settings_ = {};
 }
 
 }  // namespace tarvo::ui

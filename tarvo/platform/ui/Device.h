@@ -59,13 +59,18 @@ class Device {
   private:
     Device() = default;
 
+    // Everything a test may override, at its defaults; `reset` goes back to these.
+    struct Settings {
+        std::optional<std::string> machine;
+        std::string systemVersion = "13.0";
+        UserInterfaceIdiom idiom = UserInterfaceIdiom::phone;
+        DeviceOrientation orientation = DeviceOrientation::unknown;
+        // Set (possibly to none) when a test overrides the stored identifier.
+        std::optional<std::optional<std::string>> vendor;
+    };
+
     mutable std::mutex mutex_;
-    std::optional<std::string> machine_;
-    std::string systemVersion_ = "13.0";
-    UserInterfaceIdiom idiom_ = UserInterfaceIdiom::phone;
-    DeviceOrientation orientation_ = DeviceOrientation::unknown;
-    bool vendorOverridden_ = false;
-    std::optional<std::string> vendor_;
+    Settings settings_;
 };
 
 }  // namespace tarvo::ui
