@@ -68,8 +68,7 @@ std::shared_ptr<View> framedTree() {
 }
 
 // The root changes width every pass, so every view moves or resizes.
-void BM_LayoutPassConstraints(benchmark::State& state) {
-    auto root = constrainedTree();
+void resizeEveryPass(benchmark::State& state, const std::shared_ptr<View>& root) {
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
@@ -78,17 +77,14 @@ void BM_LayoutPassConstraints(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(root->subviews().back()->subviews().back()->frame());
 }
+
+void BM_LayoutPassConstraints(benchmark::State& state) {
+    resizeEveryPass(state, constrainedTree());
+}
 BENCHMARK(BM_LayoutPassConstraints)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutPassAutoresizing(benchmark::State& state) {
-    auto root = framedTree();
-    bool wide = false;
-    for (auto _ : state) {
-        wide = !wide;
-        root->setFrame({0, 0, wide ? 414.0 : 375.0, 667});
-        root->layoutIfNeeded();
-    }
-    benchmark::DoNotOptimize(root->subviews().back()->subviews().back()->frame());
+    resizeEveryPass(state, framedTree());
 }
 BENCHMARK(BM_LayoutPassAutoresizing)->Unit(benchmark::kMicrosecond);
 
