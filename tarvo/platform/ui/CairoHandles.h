@@ -15,7 +15,6 @@ struct CairoDeleter {
     void operator()(cairo_t* p) const { cairo_destroy(p); }
     void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
     void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-    void operator()(cairo_path_t* p) const { cairo_path_destroy(p); }
     void operator()(cairo_font_options_t* p) const { cairo_font_options_destroy(p); }
 };
 
@@ -33,7 +32,6 @@ struct GObjectDeleter {
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoDeleter>;
-using CairoPathPtr = std::unique_ptr<cairo_path_t, CairoDeleter>;
 using FontOptionsPtr = std::unique_ptr<cairo_font_options_t, CairoDeleter>;
 using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, PangoDeleter>;
 using AttrListPtr = std::unique_ptr<PangoAttrList, PangoDeleter>;
