@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,18 +261,23 @@ std::vector<Drawing> drawings() {
 bool write(const Drawing& d, int scale, const std::filesystem::path& folder) {
     const int pw = static_cast<int>(std::lround(d.width * scale)),
               ph = static_cast<int>(std::lround(d.height * scale));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    d.draw(cr, d.width, d.height);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), &cairo_surface_destroy);
+    bool drawn = false;
+    {
+        const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
+                                                                         &cairo_destroy);
+        cairo_t* cr = context.get();
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        d.draw(cr, d.width, d.height);
+        drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    }
     const std::string file =
         std::string(d.name) + (scale == 1 ? "" : "@" + std::to_string(scale) + "x") + ".png";
     const std::string path = (folder / file).string();
-    const bool written = drawn && cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    const bool written =
+        drawn && cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
     if (!written) std::fprintf(stderr, "tarvo_draw_resources: cannot write %s\n", path.c_str());
     return written;
 }
