@@ -1,6 +1,7 @@
 #include "tarvo/platform/foundation/Paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +20,9 @@ std::string homeDirectory() {
     std::string home = env("HOME");
     if (!home.empty()) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
+    // No home at all: never a shared folder such as /tmp, where anyone could have made our folders
+    // first. The root folder is writable by root only, so an ordinary user simply stores nothing.
+    return "";
 }
 
 }  // namespace
@@ -39,11 +42,15 @@ std::string cachesDirectory() {
 bool ensureDirectory(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return true;
-    fs::create_directories(path, ec);
-    if (ec) return false;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return fs::is_directory(path, ec);
+    if (!fs::is_directory(path, ec)) {
+        fs::create_directories(path, ec);
+        if (ec) return false;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    // Card tokens go in here: a folder another user made (planted in advance, or reached through
+    // their symbolic link) would hand them our files.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 }  // namespace tarvo::foundation
