@@ -27,10 +27,13 @@ ParsedReply parseReply(const std::optional<foundation::Data>& data) {
     // The parser refuses text that is not UTF-8, so the (rarely needed) check waits for a failure.
     reply.utf8 = true;
     try {
-        reply.json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
+        reply.json = foundation::parseJson(text);
+    } catch (const foundation::DecodingError&) {
         reply.utf8 = foundation::isValidUtf8(text);
-        reply.parseError = error.what();
+        // The parser's own message quotes the text it last read, which can be part of a signature or
+        // a token from a cut-off reply: only the general description goes to the log.
+        reply.parseError = foundation::DecodingError(foundation::DecodingError::Kind::dataCorrupted, "", "")
+                               .localizedDescription();
     }
     return reply;
 }
