@@ -82,6 +82,8 @@ TEST_F(UserDefaultsTest, aBadFileReadsAsEmptyAndTheNextWriteReplacesIt) {
         "",
         std::string("{\"a\":\"\xFF\"}"),  // not UTF-8
         std::string("\0\0\0\0", 4),
+        // Well-formed but too deep to write back without overflowing the stack.
+        "{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
     };
     for (const auto& bad : badFiles) {
         SCOPED_TRACE(bad);

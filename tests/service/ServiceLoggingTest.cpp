@@ -110,5 +110,31 @@ TEST(StringTJson, LogsJsonMaskedAndTheParseErrorOtherwise) {
     EXPECT_TRUE(lines[3].starts_with("Failed to load: "));
 }
 
+TEST(StringTJson, AReplyNestedTooDeepIsRefusedNotOverflowingTheStack) {
+    foundation::LogCapture log;
+    const std::string deep = std::string(500000, '[') + std::string(500000, ']');
+    stringTJson(foundation::dataFromString(deep));
+    // Brackets inside texts are not nesting.
+    stringTJson(foundation::dataFromString("{\"a\":\"" + std::string(1000, '[') + "\\\"\"}"));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("Failed to load: "));
+    EXPECT_TRUE(lines[1].starts_with("json: "));
+}
+
+TEST(StringTJson, ParseFailureNeverQuotesTheReply) {
+    foundation::LogCapture log;
+    // A reply cut off inside a secret: the parser's message would quote what it had read.
+    stringTJson(foundation::dataFromString(R"({"viewSettings":{"signature":"SECRETSIG)"));
+    stringTJson(foundation::dataFromString(R"({"securityToken":"TOKEN42" x})"));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(
+            line,
+            "Failed to load: The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::testing

@@ -92,7 +92,36 @@ void throwOutOfRange(const nlohmann::json& found, std::string_view type, const P
 
 }  // namespace json_detail
 
+bool jsonNestingWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 nlohmann::json parseJson(std::string_view text) {
+    if (!jsonNestingWithin(text)) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "",
+                            "The given data was not valid JSON. It nests deeper than " +
+                                std::to_string(kMaximumJsonDepth) + " levels.");
+    }
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& error) {

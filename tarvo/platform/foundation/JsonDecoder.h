@@ -211,8 +211,16 @@ T decodeValue(const nlohmann::json& value, const PathNode* at) {
 
 }  // namespace json_detail
 
+// Deepest nesting of arrays and objects accepted from outside: printing, masking or walking a value
+// recurses once per level, so a reply of a million "[" would otherwise overflow the stack.
+inline constexpr int kMaximumJsonDepth = 512;
+
+// Whether the arrays and objects in `text` nest at most `maxDepth` deep (brackets inside strings do
+// not count). Only meaningful for text that then parses.
+bool jsonNestingWithin(std::string_view text, int maxDepth = kMaximumJsonDepth);
+
 // Parses JSON text; anything that is not one well-formed JSON value (an empty text, trailing garbage,
-// invalid UTF-8) throws DecodingError::Kind::dataCorrupted.
+// invalid UTF-8, nesting deeper than kMaximumJsonDepth) throws DecodingError::Kind::dataCorrupted.
 nlohmann::json parseJson(std::string_view text);
 
 // Decodes an already parsed JSON value as T.

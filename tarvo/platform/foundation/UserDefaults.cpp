@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
 
@@ -52,6 +53,8 @@ nlohmann::json readObject(const std::string& path) {
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    // Too deep to write back out safely counts as corrupt, like any other unreadable content.
+    if (!jsonNestingWithin(text)) return nlohmann::json::object();
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) return nlohmann::json::object();
     return parsed;
