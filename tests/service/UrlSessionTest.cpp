@@ -118,6 +118,22 @@ TEST_F(UrlSessionTest, RepliesKeepTheirStatusAndBytes) {
     EXPECT_FALSE(result.error.has_value());
 }
 
+TEST_F(UrlSessionTest, AReplyBeyondTheSizeLimitFailsInsteadOfFillingMemory) {
+    auto c = configuration();
+    c.maximumResponseBytes = 4096;
+    UrlSession session(c);
+    simulator().setFault("/exact", Fault::reply(200, std::string(4096, 'a')));
+    simulator().setFault("/huge", Fault::reply(200, std::string(256 * 1024, 'a')));
+    auto fits = await(session, request("GET", "/exact", std::nullopt));
+    ASSERT_FALSE(fits.error.has_value());
+    EXPECT_EQ(fits.data->size(), 4096u);
+    auto huge = await(session, request("GET", "/huge", std::nullopt));
+    ASSERT_TRUE(huge.error.has_value());
+    EXPECT_EQ(huge.error->kind, foundation::UrlError::Kind::transport);
+    EXPECT_EQ(huge.error->localizedDescription, "The response is larger than 4096 bytes.");
+    EXPECT_FALSE(huge.data.has_value());
+}
+
 TEST_F(UrlSessionTest, OnlyHttpsIsSpoken) {
     UrlSession session(configuration());
     UrlRequest plain("http://127.0.0.1:" + std::to_string(simulator().port()) + "/x");

@@ -69,13 +69,30 @@ long milliseconds(double seconds) {
     return ms > 2e9 ? 2000000000L : static_cast<long>(ms);
 }
 
-size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) {
-    auto* data = static_cast<Data*>(userdata);
-    data->insert(data->end(), ptr, ptr + size * count);
-    return size * count;
+// The reply body as it arrives, up to a limit.
+struct BodySink {
+    Data data;
+    size_t limit = 0;
+    bool tooLarge = false;
+};
+
+// Curl's callbacks are C: nothing may be thrown through them, so a failure answers 0 (abort).
+size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) noexcept {
+    auto* sink = static_cast<BodySink*>(userdata);
+    const size_t length = size * count;
+    if (length > sink->limit - sink->data.size()) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    try {
+        sink->data.insert(sink->data.end(), ptr, ptr + length);
+    } catch (...) {
+        return 0;
+    }
+    return length;
 }
 
-size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) {
+size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcept try {
     auto* fields = static_cast<UrlRequest::HeaderFields*>(userdata);
     std::string_view line(ptr, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -89,6 +106,8 @@ size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     fields->emplace_back(std::string(line.substr(0, colon)), std::string(value));
     return size * count;
+} catch (...) {
+    return 0;
 }
 
 }  // namespace
@@ -228,7 +247,8 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         const Configuration configuration = this->configuration();
         CURL* h = easy.get();
         char errorText[CURL_ERROR_SIZE] = {0};
-        Data body;
+        BodySink body;
+        body.limit = configuration.maximumResponseBytes;
         HttpUrlResponse response;
 
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
@@ -293,6 +313,11 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
 
         const CURLcode code = run(task, multi, h);
         if (task.cancelled) return failure(UrlError::Kind::cancelled, "cancelled");
+        if (body.tooLarge) {
+            return failure(UrlError::Kind::transport,
+                           "The response is larger than " + std::to_string(body.limit) + " bytes.",
+                           static_cast<int>(code));
+        }
         if (code != CURLE_OK) {
             std::string text = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
             const auto kind =
@@ -302,7 +327,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         UrlSessionResult result;
-        result.data = std::move(body);
+        result.data = std::move(body.data);
         if (status > 0) {
             response.statusCode = status;
             response.url = request.url;

@@ -71,6 +71,8 @@ class UrlSession {
         std::optional<std::string> additionalCaFile;
         // Transfers beyond this many at once wait for a free worker.
         std::size_t maximumConcurrentTransfers = 16;
+        // A reply body larger than this fails the transfer instead of filling the memory.
+        std::size_t maximumResponseBytes = 16 * 1024 * 1024;
     };
 
     using CompletionHandler = UrlSessionDataTask::CompletionHandler;
