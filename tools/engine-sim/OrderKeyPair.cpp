@@ -12,36 +12,39 @@
 
 namespace tarvo::enginesim {
 
-struct OrderKeyPair::Key {
-    EVP_PKEY* pkey = nullptr;
-    ~Key() { EVP_PKEY_free(pkey); }
-};
-
 namespace {
 struct CtxDeleter {
     void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
 };
+struct PkeyDeleter {
+    void operator()(EVP_PKEY* pkey) const { EVP_PKEY_free(pkey); }
+};
+struct BioDeleter {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
 using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxDeleter>;
+using Bio = std::unique_ptr<BIO, BioDeleter>;
 }  // namespace
 
+struct OrderKeyPair::Key {
+    std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey;
+};
+
 OrderKeyPair::OrderKeyPair(int bits) : key_(std::make_unique<Key>()) {
-    key_->pkey = EVP_RSA_gen(static_cast<unsigned>(bits));
+    key_->pkey.reset(EVP_RSA_gen(static_cast<unsigned>(bits)));
     if (!key_->pkey) throw std::runtime_error("engine simulator: RSA key generation failed");
-    BIO* bio = BIO_new(BIO_s_mem());
-    if (!bio || PEM_write_bio_PUBKEY(bio, key_->pkey) != 1) {
-        BIO_free(bio);
+    Bio bio(BIO_new(BIO_s_mem()));
+    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key_->pkey.get()) != 1)
         throw std::runtime_error("engine simulator: public key export failed");
-    }
     char* bytes = nullptr;
-    const long length = BIO_get_mem_data(bio, &bytes);
+    const long length = BIO_get_mem_data(bio.get(), &bytes);
     publicKeyPem_.assign(bytes, static_cast<size_t>(length));
-    BIO_free(bio);
 }
 
 OrderKeyPair::~OrderKeyPair() = default;
 
 int OrderKeyPair::blockSize() const {
-    return EVP_PKEY_get_size(key_->pkey);
+    return EVP_PKEY_get_size(key_->pkey.get());
 }
 
 std::optional<foundation::Data> OrderKeyPair::decrypt(const foundation::Data& cipher) const {
@@ -49,7 +52,7 @@ std::optional<foundation::Data> OrderKeyPair::decrypt(const foundation::Data& ci
     if (cipher.empty() || cipher.size() % block != 0) return std::nullopt;
     foundation::Data clear;
     for (size_t offset = 0; offset < cipher.size(); offset += block) {
-        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey, nullptr));
+        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey.get(), nullptr));
         if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
             EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
             return std::nullopt;
@@ -77,7 +80,7 @@ std::string OrderKeyPair::encryptToBase64(std::string_view clear) const {
     size_t offset = 0;
     do {
         const size_t length = std::min(chunk, clear.size() - offset);
-        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey, nullptr));
+        Ctx ctx(EVP_PKEY_CTX_new(key_->pkey.get(), nullptr));
         if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
             EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
             throw std::runtime_error("engine simulator: encryption failed");

@@ -182,57 +182,65 @@ std::shared_ptr<SecKey> SecKey::createWithData(const foundation::Data& der, KeyC
         refuse(error, what);
         return nullptr;
     }
-    EVP_PKEY* pkey = nullptr;
     if (keyClass == KeyClass::publicKey) {
         // The direct PKCS#1 reader: several times quicker than setting up a decoder chain, and the
         // checkout loads a public key for every order.
         const unsigned char* bytes = der.data();
-        pkey = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &bytes, long(der.size()));
+        PkeyHandle pkey(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &bytes, long(der.size())));
         if (!pkey) {
             refuse(error, what);
             return nullptr;
         }
-        return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
+        return wrap(std::move(pkey), keyClass);
     }
     const int selection = EVP_PKEY_KEYPAIR;
+    EVP_PKEY* decoded = nullptr;
     std::unique_ptr<OSSL_DECODER_CTX, DecoderDeleter> decoder(
-        OSSL_DECODER_CTX_new_for_pkey(&pkey, "DER", "type-specific", "RSA", selection, nullptr, nullptr));
+        OSSL_DECODER_CTX_new_for_pkey(&decoded, "DER", "type-specific", "RSA", selection, nullptr, nullptr));
     const unsigned char* bytes = der.data();
     std::size_t length = der.size();
-    if (!decoder || OSSL_DECODER_from_data(decoder.get(), &bytes, &length) != 1 || !pkey) {
-        EVP_PKEY_free(pkey);
+    const bool ok = decoder && OSSL_DECODER_from_data(decoder.get(), &bytes, &length) == 1;
+    PkeyHandle pkey(decoded);  // owned from here whatever the outcome
+    if (!ok || !pkey) {
         refuse(error, what);
         return nullptr;
     }
-    return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
+    return wrap(std::move(pkey), keyClass);
 }
 
 std::shared_ptr<SecKey> SecKey::generateRSA(int bits) {
-    EVP_PKEY* pkey = EVP_RSA_gen(static_cast<unsigned int>(bits));
+    PkeyHandle pkey(EVP_RSA_gen(static_cast<unsigned int>(bits)));
     if (!pkey) {
         ERR_clear_error();
         return nullptr;
     }
-    return std::shared_ptr<SecKey>(new SecKey(pkey, KeyClass::privateKey));
+    return wrap(std::move(pkey), KeyClass::privateKey);
 }
 
 std::shared_ptr<SecKey> SecKey::fromEvpPkey(EVP_PKEY* pkey, KeyClass keyClass) {
     if (!pkey || EVP_PKEY_up_ref(pkey) != 1) return nullptr;
-    return std::shared_ptr<SecKey>(new SecKey(pkey, keyClass));
+    return wrap(PkeyHandle(pkey), keyClass);
 }
 
-SecKey::~SecKey() {
-    EVP_PKEY_free(pkey_);
+void SecKey::PkeyDeleter::operator()(EVP_PKEY* pkey) const {
+    EVP_PKEY_free(pkey);
 }
+
+std::shared_ptr<SecKey> SecKey::wrap(PkeyHandle pkey, KeyClass keyClass) {
+    // The handle keeps the key until the SecKey holds it, even when the allocation throws.
+    return std::shared_ptr<SecKey>(new SecKey(std::move(pkey), keyClass));
+}
+
+SecKey::~SecKey() = default;
 
 bool SecKey::isRSA() const {
-    return EVP_PKEY_is_a(pkey_, "RSA") == 1;
+    return EVP_PKEY_is_a(pkey_.get(), "RSA") == 1;
 }
 
 std::shared_ptr<SecKey> SecKey::copyPublicKey() const {
-    if (keyClass_ == KeyClass::publicKey) return fromEvpPkey(pkey_, KeyClass::publicKey);
+    if (keyClass_ == KeyClass::publicKey) return fromEvpPkey(pkey_.get(), KeyClass::publicKey);
     if (!isRSA()) return nullptr;
-    const auto der = publicPkcs1(pkey_);
+    const auto der = publicPkcs1(pkey_.get());
     return der ? createWithData(*der, KeyClass::publicKey) : nullptr;
 }
 
@@ -240,13 +248,13 @@ std::optional<KeyAttributes> SecKey::copyAttributes() const {
     KeyAttributes attributes;
     if (isRSA()) {
         attributes.keyType = kKeyTypeRSA;
-    } else if (const char* name = EVP_PKEY_get0_type_name(pkey_)) {
+    } else if (const char* name = EVP_PKEY_get0_type_name(pkey_.get())) {
         attributes.keyType = name;
     } else {
         return std::nullopt;
     }
     attributes.keyClass = keyClassText(keyClass_);
-    attributes.sizeInBits = EVP_PKEY_get_bits(pkey_);
+    attributes.sizeInBits = EVP_PKEY_get_bits(pkey_.get());
     return attributes;
 }
 
@@ -256,12 +264,12 @@ std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError
         return std::nullopt;
     }
     if (keyClass_ == KeyClass::publicKey) {
-        auto der = publicPkcs1(pkey_);
+        auto der = publicPkcs1(pkey_.get());
         if (!der) refuse(error, "key export failed");
         return der;
     }
     std::unique_ptr<OSSL_ENCODER_CTX, EncoderDeleter> encoder(
-        OSSL_ENCODER_CTX_new_for_pkey(pkey_, EVP_PKEY_KEYPAIR, "DER", "type-specific", nullptr));
+        OSSL_ENCODER_CTX_new_for_pkey(pkey_.get(), EVP_PKEY_KEYPAIR, "DER", "type-specific", nullptr));
     unsigned char* out = nullptr;
     std::size_t length = 0;
     if (!encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0 ||
@@ -273,7 +281,7 @@ std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError
 }
 
 std::size_t SecKey::blockSize() const {
-    const int size = EVP_PKEY_get_size(pkey_);
+    const int size = EVP_PKEY_get_size(pkey_.get());
     return isRSA() && size > 0 ? std::size_t(size) : 0;
 }
 
@@ -293,7 +301,7 @@ Status SecKey::encrypt(Padding padding, const std::uint8_t* plain, std::size_t p
         plainLength = block;
     }
     static const std::uint8_t empty = 0;
-    Ctx ctx = cipherContext(pkey_, EVP_PKEY_encrypt_init, padding);
+    Ctx ctx = cipherContext(pkey_.get(), EVP_PKEY_encrypt_init, padding);
     if (!ctx) return fail(status::param);
     std::size_t written = *cipherLength;
     if (EVP_PKEY_encrypt(ctx.get(), cipher, &written, plainLength ? plain : &empty, plainLength) != 1)
@@ -309,7 +317,7 @@ Status SecKey::decrypt(Padding padding, const std::uint8_t* cipher, std::size_t 
     const std::size_t block = blockSize();
     if (!maxPlainLength(padding, block) || cipherLength == 0 || cipherLength > block) return status::param;
 
-    Ctx ctx = cipherContext(pkey_, EVP_PKEY_decrypt_init, padding);
+    Ctx ctx = cipherContext(pkey_.get(), EVP_PKEY_decrypt_init, padding);
     if (!ctx) return fail(status::param);
     if (padding == padding::PKCS1) {
         // Bad padding must stay an error; never hand back a substitute plaintext.
@@ -343,7 +351,7 @@ Status SecKey::rawSign(Padding padding, const std::uint8_t* digest, std::size_t 
         return status::param;
     if (digestLength != std::size_t(EVP_MD_get_size(md)) || *signatureLength < blockSize())
         return status::param;
-    Ctx ctx = signatureContext(pkey_, EVP_PKEY_sign_init, md);
+    Ctx ctx = signatureContext(pkey_.get(), EVP_PKEY_sign_init, md);
     if (!ctx) return fail(status::param);
     std::size_t written = *signatureLength;
     if (EVP_PKEY_sign(ctx.get(), signature, &written, digest, digestLength) != 1) return fail(status::param);
@@ -357,7 +365,7 @@ Status SecKey::rawVerify(Padding padding, const std::uint8_t* digest, std::size_
     if (!md || !isRSA() || !digest || !signature) return status::param;
     if (digestLength != std::size_t(EVP_MD_get_size(md)) || signatureLength != blockSize())
         return status::param;
-    Ctx ctx = signatureContext(pkey_, EVP_PKEY_verify_init, md);
+    Ctx ctx = signatureContext(pkey_.get(), EVP_PKEY_verify_init, md);
     if (!ctx) return fail(status::param);
     // Any answer but "valid" is about the signature's content, which is a mismatch.
     if (EVP_PKEY_verify(ctx.get(), signature, signatureLength, digest, digestLength) != 1)

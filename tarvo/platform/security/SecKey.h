@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tarvo/platform/foundation/Data.h"
 
@@ -78,7 +79,7 @@ class SecKey {
     SecKey& operator=(const SecKey&) = delete;
 
     KeyClass keyClass() const { return keyClass_; }
-    EVP_PKEY* evpPkey() const { return pkey_; }
+    EVP_PKEY* evpPkey() const { return pkey_.get(); }
 
     // The public half of this key (itself for a public key).
     std::shared_ptr<SecKey> copyPublicKey() const;
@@ -106,11 +107,18 @@ class SecKey {
     Status rawVerify(Padding padding, const std::uint8_t* digest, std::size_t digestLength,
                      const std::uint8_t* signature, std::size_t signatureLength) const;
 
+    // Frees an OpenSSL key (one reference).
+    struct PkeyDeleter {
+        void operator()(EVP_PKEY* pkey) const;
+    };
+    using PkeyHandle = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+
   private:
-    SecKey(EVP_PKEY* pkey, KeyClass keyClass) : pkey_(pkey), keyClass_(keyClass) {}
+    SecKey(PkeyHandle pkey, KeyClass keyClass) : pkey_(std::move(pkey)), keyClass_(keyClass) {}
+    static std::shared_ptr<SecKey> wrap(PkeyHandle pkey, KeyClass keyClass);
     bool isRSA() const;
 
-    EVP_PKEY* pkey_;
+    PkeyHandle pkey_;
     KeyClass keyClass_;
 };
 
