@@ -2,6 +2,9 @@
 // outcomes of the test cards, driven through the real clients.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/service/ServiceVADEZ.h"
@@ -25,6 +28,23 @@ class EngineSimulatorTest : public EngineTest {
         return out.value_or(std::make_tuple(false, nullptr, std::nullopt));
     }
 };
+
+TEST(EngineSimulatorFiles, TheTemporaryCaFileIsPrivateAndGoesWithTheSimulator) {
+    std::string path;
+    {
+        enginesim::EngineSimulator::Options options;
+        options.rsaBits = 1024;
+        enginesim::EngineSimulator simulator(options);
+        path = simulator.caFile();
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(path.find("tarvo-engine-sim-ca-"), std::string::npos);
+        EXPECT_NE(std::filesystem::file_size(path), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
 
 TEST_F(EngineSimulatorTest, AuthorisationDecidesByTheDecryptedTestCard) {
     const ServiceVADEZ client("9011", "sig");

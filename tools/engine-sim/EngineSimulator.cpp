@@ -8,9 +8,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,11 @@ using tcp = asio::ip::tcp;
 
 struct EngineSimulator::Impl {
     explicit Impl(const Options& options) : engines(options.rsaBits) {}
+    // Here rather than in the simulator's destructor, so a constructor that fails after writing the
+    // file leaves nothing behind either.
+    ~Impl() {
+        if (removeCaFile) std::remove(caFile.c_str());
+    }
 
     void record(const RecordedRequest& request) {
         {
@@ -119,7 +126,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
         const auto fault = server_.faultFor(request.target);
         if (!fault) {
-            const EngineReply reply = server_.engines.handle(request);
+            const EngineReply reply = handle(request);
             server_.handled(request, reply.status);
             return send(serialise(reply.status, reply.body, reply.contentType));
         }
@@ -140,7 +147,7 @@ class Session : public std::enable_shared_from_this<Session> {
                 keepAlive_ = false;
                 return send("THIS IS NOT HTTP\r\n\r\n");
             case Fault::Kind::trickle: {
-                const EngineReply reply = server_.engines.handle(request);
+                const EngineReply reply = handle(request);
                 server_.handled(request, reply.status);
                 outgoing_ = serialise(reply.status, reply.body, reply.contentType);
                 interval_ = fault->interval;
@@ -150,6 +157,16 @@ class Session : public std::enable_shared_from_this<Session> {
             case Fault::Kind::reply:
                 server_.handled(request, fault->statusCode);
                 return send(serialise(fault->statusCode, fault->body, "application/json"));
+        }
+    }
+
+    // An engine that throws answers 500: an exception must not escape to the network thread, whose
+    // io_context would end (and the process with it).
+    EngineReply handle(const RecordedRequest& request) {
+        try {
+            return server_.engines.handle(request);
+        } catch (const std::exception&) {
+            return EngineReply{500, R"({"success":false,"messageCode":"E500","message":"Error interno"})"};
         }
     }
 
@@ -210,19 +227,32 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 std::string writeCaFile(const std::string& path, const std::string& pem, bool& temporary) {
-    std::string target = path;
-    temporary = target.empty();
-    if (temporary) {
-        std::string pattern = "/tmp/tarvo-engine-sim-ca-XXXXXX.pem";
-        const int fd = mkstemps(pattern.data(), 4);
-        if (fd < 0) throw std::runtime_error("engine simulator: cannot create the CA file");
-        ::close(fd);
-        target = pattern;
+    temporary = path.empty();
+    if (!temporary) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << pem;
+        if (!out) throw std::runtime_error("engine simulator: cannot write the CA file " + path);
+        return path;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << pem;
-    if (!out) throw std::runtime_error("engine simulator: cannot write the CA file " + target);
-    return target;
+    // Written through the descriptor mkstemps opened (mode 0600, a name no one could guess), never
+    // reopened by name.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarvo-engine-sim-ca-XXXXXX.pem").string();
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) throw std::runtime_error("engine simulator: cannot create the CA file");
+    std::size_t done = 0;
+    while (done < pem.size()) {
+        const ssize_t n = ::write(fd, pem.data() + done, pem.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done < pem.size() || !closed) {
+        std::remove(pattern.c_str());
+        throw std::runtime_error("engine simulator: cannot write the CA file " + pattern);
+    }
+    return pattern;
 }
 
 }  // namespace
@@ -265,13 +295,11 @@ EngineSimulator::EngineSimulator(Options options) : impl_(std::make_unique<Impl>
 }
 
 EngineSimulator::~EngineSimulator() {
-    asio::post(impl_->io, [impl = impl_.get()] {
-        beast::error_code ec;
-        impl->acceptor.close(ec);
-    });
+    // Stop the loop first and join its thread; only then is the acceptor ours to close.
     impl_->io.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
-    if (impl_->removeCaFile) std::remove(impl_->caFile.c_str());
+    beast::error_code ec;
+    impl_->acceptor.close(ec);
 }
 
 std::uint16_t EngineSimulator::port() const {

@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    tarvo::enginesim::EngineSimulator simulator(options);
+    // Declared before the simulator, so it outlives the network thread that may still be printing.
     std::mutex out;
+    tarvo::enginesim::EngineSimulator simulator(options);
     if (!quiet) {
         // Method, path and status only: bodies carry card data.
         simulator.setRequestObserver(
