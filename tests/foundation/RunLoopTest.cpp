@@ -6,6 +6,7 @@
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/platform/foundation/Timer.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tarvo::foundation;
@@ -26,12 +27,40 @@ TEST(RunLoop, TimersFireInTimeOrderAsTheClockAdvances) {
 TEST(RunLoop, RepeatingTimerFiresUntilCancelled) {
     tarvo::testing::ManualClockScope scope;
     int fired = 0;
-    auto id = RunLoop::main().addTimer(0.25, [&] { ++fired; }, 0.25);
+    auto id = RunLoop::main().addTimer(
+        0.25, [&] { ++fired; }, 0.25);
     scope.advance(1.0);
     EXPECT_EQ(fired, 4);
     RunLoop::main().cancelTimer(id);
     scope.advance(1.0);
     EXPECT_EQ(fired, 4);
+}
+
+// The block of a timer may invalidate the timer and go on using what it captured.
+TEST(Timer, ABlockThatInvalidatesItsTimerKeepsItsCapturesUntilItReturns) {
+    tarvo::testing::ManualClockScope scope;
+    std::vector<std::string> seen;
+    auto label = std::make_shared<std::string>("tick");
+    auto timer = Timer::scheduledTimer(0.5, true, [&seen, label](Timer& t) {
+        t.invalidate();
+        seen.push_back(*label);
+    });
+    label.reset();
+    scope.advance(2.0);
+    EXPECT_EQ(seen, std::vector<std::string>{"tick"});
+    EXPECT_FALSE(timer->isValid());
+}
+
+// Dropping the pending work lets go of scheduled timers, whose clean-up talks to the run loop again.
+TEST(RunLoop, ResetDropsScheduledTimersThatNobodyElseHolds) {
+    tarvo::testing::ManualClockScope scope;
+    int fired = 0;
+    std::weak_ptr<Timer> weak = Timer::scheduledTimer(0.5, true, [&](Timer&) { ++fired; });
+    ASSERT_FALSE(weak.expired());  // the run loop holds it while it is scheduled
+    RunLoop::main().reset();
+    EXPECT_TRUE(weak.expired());
+    scope.advance(1.0);
+    EXPECT_EQ(fired, 0);
 }
 
 TEST(DispatchQueue, MainQueueRunsOnlyWhenPumpedAndOnTheMainThread) {

@@ -63,8 +63,13 @@ RunLoop::TimerId RunLoop::addTimer(double seconds, Block block, double interval)
 }
 
 void RunLoop::cancelTimer(TimerId id) {
+    // The block is let go outside the lock: what it owns may cancel timers as it goes.
+    std::shared_ptr<Block> released;
     std::lock_guard lock(mutex_);
-    timers_.erase(id);
+    if (auto it = timers_.find(id); it != timers_.end()) {
+        released = std::move(it->second.block);
+        timers_.erase(it);
+    }
 }
 
 bool RunLoop::hasTimer(TimerId id) const {
@@ -105,13 +110,15 @@ bool RunLoop::fireDueTimers(double upTo) {
             for (auto it = timers_.begin(); it != timers_.end(); ++it) {
                 if (it->second.fireDate > upTo) continue;
                 if (due == timers_.end() || it->second.fireDate < due->second.fireDate ||
-                    (it->second.fireDate == due->second.fireDate && it->second.sequence < due->second.sequence))
+                    (it->second.fireDate == due->second.fireDate &&
+                     it->second.sequence < due->second.sequence))
                     due = it;
             }
             if (due == timers_.end()) break;
             block = due->second.block;
             // A manual clock moves to the timer's own date so the block sees the time it was due.
-            if (auto* manual = dynamic_cast<ManualClock*>(clock_.get()); manual && manual->now() < due->second.fireDate)
+            if (auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+                manual && manual->now() < due->second.fireDate)
                 manual->set(due->second.fireDate);
             if (due->second.interval > 0) {
                 due->second.fireDate += due->second.interval;
@@ -169,7 +176,8 @@ void RunLoop::advance(double seconds) {
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
+    const auto deadline =
+        steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
     for (;;) {
         runUntilIdle();
         if (done()) return true;
@@ -200,10 +208,12 @@ void RunLoop::run() {
             std::lock_guard lock(mutex_);
             if (stopped_) return;
         }
-        runUntil([this] {
-            std::lock_guard lock(mutex_);
-            return stopped_;
-        }, 0.05);
+        runUntil(
+            [this] {
+                std::lock_guard lock(mutex_);
+                return stopped_;
+            },
+            0.05);
     }
 }
 
@@ -216,9 +226,14 @@ void RunLoop::stop() {
 }
 
 void RunLoop::reset() {
-    std::lock_guard lock(mutex_);
-    ready_.clear();
-    timers_.clear();
+    // Dropped outside the lock: a dropped block may own a timer that cancels itself as it goes.
+    std::vector<Block> ready;
+    std::map<TimerId, Timer> timers;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(ready_);
+        timers.swap(timers_);
+    }
 }
 
 }  // namespace tarvo::foundation

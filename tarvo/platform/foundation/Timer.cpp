@@ -34,7 +34,9 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Bloc
 void Timer::fire() {
     if (!valid_) return;
     auto self = shared_from_this();
-    if (block_) block_(*this);
+    // A block that invalidates its own timer must not be destroyed while it runs.
+    const auto block = block_;
+    if (block) block(*this);
     if (!repeats_) invalidate();
 }
 
