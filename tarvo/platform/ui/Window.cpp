@@ -127,14 +127,15 @@ bool Window::tap(Point point) {
     auto keep = shared_from_this();
     auto hit = hitTest(point);
     for (auto v = hit; v; v = v->superview()) {
-        if (auto recognizer = firstRecognizer<TapGestureRecognizer>(*v)) {
-            recognizer->send(GestureState::ended, point);
-            return true;
-        }
+        // A control takes the touch before the recognisers of its own view.
         if (v->tracksTouches()) {
             const Point local = v->convertFrom(point, static_cast<const View*>(nullptr));
             v->touchesBegan(local);
             v->touchesEnded(local);
+            return true;
+        }
+        if (auto recognizer = firstRecognizer<TapGestureRecognizer>(*v)) {
+            recognizer->send(GestureState::ended, point);
             return true;
         }
     }

@@ -44,8 +44,9 @@ class Window : public View {
     bool makeFirstResponder(const std::shared_ptr<View>& responder);
 
     // ---- Simulated touches at window points. Each returns whether something took the touch.
-    // A control at the hit view (or the nearest one above it) tracks the touch; otherwise the first
-    // enabled tap recogniser of the hit view and then of its ancestors fires, deepest first.
+    // A control at the hit view tracks the touch (before its own recognisers); otherwise the first
+    // enabled tap recogniser of the hit view and then of its ancestors fires, deepest first (a control
+    // met on the way up takes it instead).
     bool tap(Point point);
     // The first swipe recogniser (deepest first) whose direction includes `direction`.
     bool swipe(Point start, SwipeDirection direction);

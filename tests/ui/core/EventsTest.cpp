@@ -108,6 +108,10 @@ TEST_F(HitTest, TapFiresTheDeepestRecogniserAndControlsTakeTouchesFirst) {
     EXPECT_TRUE(testing::tap(control));
     EXPECT_EQ(control->log, (std::vector<std::string>{"began 10", "ended 10"}));
     EXPECT_EQ(log.size(), 3u);  // the ancestor's recogniser never saw it
+    control->addGestureRecognizer(TapGestureRecognizer::create(outer, &Target::fired));
+    EXPECT_TRUE(testing::tap(control));  // nor does the control's own one
+    EXPECT_EQ(control->log.size(), 4u);
+    EXPECT_EQ(log.size(), 3u);
 
     inner.reset();  // targets are weak
     innerTap->isEnabled = true;
