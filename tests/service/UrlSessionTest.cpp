@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "tests/service/ServiceTestSupport.h"
@@ -194,6 +196,14 @@ TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {
         session.synchronousDataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"), 10);
     ASSERT_TRUE(ok.response.has_value());
     EXPECT_EQ(ok.response->statusCode, 200);
+
+    // A deadline too large to represent (or none at all) still waits for the reply.
+    for (double endless : {std::numeric_limits<double>::infinity(), 1e300, std::nan("")}) {
+        auto answered = session.synchronousDataTask(
+            request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"), endless);
+        ASSERT_TRUE(answered.response.has_value()) << endless;
+        EXPECT_EQ(answered.response->statusCode, 200);
+    }
 
     simulator().setFault("", Fault::neverAnswer());
     auto late = session.synchronousDataTask(request("POST", "/x", "{}"), 0.3);

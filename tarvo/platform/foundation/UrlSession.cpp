@@ -441,6 +441,10 @@ UrlSessionResult UrlSession::synchronousDataTask(UrlRequest request, double dead
         slots->done.signal();
     });
     task->resume();
+    // The semaphore counts in clock ticks: a deadline beyond them (infinity, or none at all) would
+    // wrap into the past. A year is as good as no deadline and still ends.
+    constexpr double kLongestDeadline = 365.0 * 24 * 3600;
+    if (std::isnan(deadlineSeconds) || deadlineSeconds > kLongestDeadline) deadlineSeconds = kLongestDeadline;
     if (!slots->done.wait(deadlineSeconds)) {
         task->cancel();
         UrlSessionResult expired;
