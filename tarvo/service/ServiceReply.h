@@ -93,12 +93,15 @@ DecodedReply<Record> decodeReply(const foundation::UrlSessionResult& result, con
 template <class Record>
 foundation::UrlSession::CompletionHandler decodingReplyHandler(
     std::function<void(ParsedReply&)> logLines, std::function<void(DecodedReply<Record>)> finish) {
-    return [logLines = std::move(logLines), finish = std::move(finish)](foundation::UrlSessionResult result) {
+    // `finish` moves on to the main queue rather than being copied: whatever it holds (the caller's
+    // completion and what that captured) is then released on the main thread, never on the worker.
+    return [logLines = std::move(logLines),
+            finish = std::move(finish)](foundation::UrlSessionResult result) mutable {
         auto parsed = parseReply(result.data);
         auto reply = decodeReply<Record>(result, parsed);
         if (logLines) logLines(parsed);
         foundation::DispatchQueue::main().async(
-            [finish, reply = std::move(reply)]() mutable { finish(std::move(reply)); });
+            [finish = std::move(finish), reply = std::move(reply)]() mutable { finish(std::move(reply)); });
     };
 }
 

@@ -137,8 +137,9 @@ void ServiceVADEZ::getPlanesCuotas(const std::string& bin, DataCompletion comple
     UrlRequest request = jsonRequest("/payment/getPlanQuota", "POST");
     request.setValue("application/json", "Content-Type");
     const json body{{"idEcommerce", "9011"}, {"bin", bin}, {"currency", "PEN"}};
-    sendJson(std::move(request), body, completion, [completion](UrlSessionResult result) {
-        DispatchQueue::main().async([completion, result = std::move(result)] {
+    // The completion moves on to the main queue, so it is released there (see decodingReplyHandler).
+    sendJson(std::move(request), body, completion, [completion](UrlSessionResult result) mutable {
+        DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)] {
             if (auto failure = service::transportFailure(result)) {
                 completion(false, failure, std::nullopt);
                 return;
