@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "tarvo/platform/foundation/DispatchQueue.h"
@@ -98,4 +99,14 @@ TEST(Log, JoinsItemsWithOneBlank) {
     LogCapture capture;
     log("json:", 42, true, "x");
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"json: 42 true x"}));
+}
+
+TEST(DispatchSemaphore, AnEndlessWaitStillWaits) {
+    DispatchSemaphore semaphore;
+    std::thread signaller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        semaphore.signal();
+    });
+    EXPECT_TRUE(semaphore.wait(std::numeric_limits<double>::infinity()));
+    signaller.join();
 }

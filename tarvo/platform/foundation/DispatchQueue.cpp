@@ -92,10 +92,13 @@ void DispatchSemaphore::signal() {
 }
 
 bool DispatchSemaphore::wait(double seconds) {
+    // An unbounded or absurd wait would wrap the deadline into the past; a year is forever here.
+    constexpr double kLongest = 365.0 * 24 * 3600;
+    if (!(seconds < kLongest)) seconds = kLongest;  // also catches NaN
     std::unique_lock lock(mutex_);
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
     if (!cv_.wait_until(lock, deadline, [this] { return value_ > 0; })) return false;
     --value_;
     return true;
