@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include "tarvo/platform/ui/Button.h"
+#include "tarvo/platform/ui/ImageContext.h"
 #include "tarvo/platform/ui/TextMeasurer.h"
 
 namespace tarvo::ui {
@@ -11,10 +10,7 @@ namespace {
 using S = ControlState;
 
 std::shared_ptr<Image> blankImage(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    auto image = Image::fromSurface(surface, 1);
-    cairo_surface_destroy(surface);
-    return image;
+    return ImageContext(Size{double(width), double(height)}, false, 1).image();
 }
 
 TEST(Button, StateValuesFallBackToTheNormalStateOnly) {
