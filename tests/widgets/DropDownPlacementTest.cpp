@@ -111,14 +111,7 @@ TEST_F(Placement, OffsetsShiftTheListAndNarrowItByTheirX) {
 
 TEST_F(Placement, ABarButtonInTheRightHalfLinesTheListUpWithItsRightEdge) {
     // Rows "A".."C" fit in 15 + 8 (7.5 rounded up) + 15 = 38: the offset becomes 60 - 38 and stays.
-    auto item = ui::BarButtonItem::withTitle("Filtro");
-    item->plainView()->setFrame({300, 0, 60, 44});
-    window->addSubview(item->plainView());
-    auto dropDown = DropDown::create();
-    dropDown->setAnchorView(item);
-    dropDown->setDataSource({"A", "B", "C"});
-    dropDown->show();
-    settle();
+    auto [item, dropDown] = showUnderBarButton(300);
     EXPECT_EQ(dropDown->bottomOffset(), (ui::Point{22, 0}));
     EXPECT_EQ(container(*dropDown)->frame(), (ui::Rect{322, 0, 38, 132}));
     EXPECT_EQ(container(*dropDown)->frame().maxX(), item->plainView()->frame().maxX());

@@ -152,14 +152,8 @@ TEST_F(DropDownTest, ATapOnARowAtAWindowPointChoosesIt) {
 }
 
 TEST_F(DropDownTest, ABarButtonAnchorKeepsNoSelection) {
-    auto item = ui::BarButtonItem::withTitle("Filtro");
-    item->plainView()->setFrame({10, 0, 60, 44});
-    window->addSubview(item->plainView());
-    auto dropDown = DropDown::create();
-    dropDown->setAnchorView(item);
-    dropDown->setDataSource({"A", "B", "C"});
-    dropDown->show();
-    settle();
+    const auto list = showUnderBarButton(10);  // keeps the item alive: the list holds its anchor weakly
+    const auto& dropDown = list.dropDown;
     table(*dropDown)->tapRow(ui::IndexPath::forRow(2));
     EXPECT_TRUE(dropDown->selectedRowIndices().empty());
     EXPECT_EQ(dropDown->indexForSelectedRow(), std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/ui/Application.h"
+#include "tarvo/platform/ui/BarButtonItem.h"
 #include "tarvo/platform/ui/Button.h"
 #include "tarvo/platform/ui/TableView.h"
 #include "tarvo/platform/ui/TextMeasurer.h"
@@ -43,6 +44,24 @@ class DropDownFixture : public ::testing::Test {
         dropDown->setDataSource(std::move(items));
         settle();
         return dropDown;
+    }
+
+    struct BarButtonList {
+        std::shared_ptr<ui::BarButtonItem> item;
+        std::shared_ptr<DropDown> dropDown;
+    };
+
+    // A list of "A", "B", "C" anchored to a bar button item of 60 x 44 at `x`, shown and settled.
+    BarButtonList showUnderBarButton(double x) {
+        auto item = ui::BarButtonItem::withTitle("Filtro");
+        item->plainView()->setFrame({x, 0, 60, 44});
+        window->addSubview(item->plainView());
+        auto dropDown = DropDown::create();
+        dropDown->setAnchorView(item);
+        dropDown->setDataSource({"A", "B", "C"});
+        dropDown->show();
+        settle();
+        return {item, dropDown};
     }
 
     static std::vector<std::string> items(int count) {
