@@ -5,16 +5,28 @@
 #include "tarvo/platform/foundation/FatalError.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/GraphicsContext.h"
+#include "tarvo/platform/ui/Label.h"
 
 namespace tarvo::ui {
 
 namespace {
 // The platform's default separator grey.
 constexpr Color kDefaultSeparatorColor = Color::rgba(0.78, 0.78, 0.8, 1);
+// The gaps a grouped table leaves above and below a section that does not size its own.
+constexpr double kGroupedSectionHeaderHeight = 35;
+constexpr double kGroupedSectionFooterHeight = 17.5;
+// How a section title is shown.
+constexpr Color kSectionTitleColor = Color::rgba(0.43, 0.43, 0.45, 1);
+constexpr double kSectionTitleFontSize = 13;
+constexpr double kSectionTitleInset = 15;
 }  // namespace
 
 TableView::TableView(const Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style), separatorColor_(kDefaultSeparatorColor) {
+    : ScrollView(frame),
+      style_(style),
+      separatorColor_(kDefaultSeparatorColor),
+      sectionHeaderHeight_(style == TableViewStyle::grouped ? kGroupedSectionHeaderHeight : 0),
+      sectionFooterHeight_(style == TableViewStyle::grouped ? kGroupedSectionFooterHeight : 0) {
     alwaysBounceVertical = true;
 }
 
@@ -38,7 +50,31 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
     delegate_ = std::move(delegate);
     ScrollView::setDelegate(std::dynamic_pointer_cast<ScrollViewDelegate>(delegate_.lock()));
+    dropSupplementaryViews();
     invalidateGeometry();
+}
+
+void TableView::setSectionHeaderHeight(double height) {
+    if (height == sectionHeaderHeight_) return;
+    sectionHeaderHeight_ = height;
+    invalidateGeometry();
+}
+
+void TableView::setSectionFooterHeight(double height) {
+    if (height == sectionFooterHeight_) return;
+    sectionFooterHeight_ = height;
+    invalidateGeometry();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (view == backgroundView_) return;
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+        insertSubview(backgroundView_, 0);
+    }
+    setNeedsLayout();
 }
 
 void TableView::setRowHeight(double height) {
@@ -95,6 +131,7 @@ void TableView::reloadData() {
     reloadPending_ = true;
     // The platform forgets the selection with the data.
     selected_.reset();
+    dropSupplementaryViews();
     invalidateGeometry();
 }
 
@@ -114,6 +151,15 @@ const TableView::Geometry& TableView::geometry() {
     for (std::ptrdiff_t section = 0; section < sections; ++section) {
         const std::ptrdiff_t rows =
             std::max<std::ptrdiff_t>(source->numberOfRowsInSection(*this, section), 0);
+        std::optional<double> header;
+        std::optional<double> footer;
+        if (d) {
+            header = d->heightForHeaderInSection(*this, section);
+            footer = d->heightForFooterInSection(*this, section);
+        }
+        g.headerHeights.push_back(std::max(0.0, header.value_or(sectionHeaderHeight_)));
+        g.footerHeights.push_back(std::max(0.0, footer.value_or(sectionFooterHeight_)));
+        y += g.headerHeights.back();
         std::vector<double> tops;
         tops.reserve(static_cast<std::size_t>(rows) + 1);
         for (std::ptrdiff_t row = 0; row < rows; ++row) {
@@ -124,6 +170,7 @@ const TableView::Geometry& TableView::geometry() {
         }
         tops.push_back(y);
         g.rowTops.push_back(std::move(tops));
+        y += g.footerHeights.back();
     }
     g.height = y;
     geometry_ = std::move(g);
@@ -151,6 +198,92 @@ Rect TableView::rectForRow(const IndexPath& indexPath) {
     const auto& tops = geometry().rowTops[static_cast<std::size_t>(indexPath.section)];
     const auto row = static_cast<std::size_t>(indexPath.row());
     return {0, tops[row], bounds().width(), tops[row + 1] - tops[row]};
+}
+
+Rect TableView::rectForSection(std::ptrdiff_t section) {
+    const auto& g = geometry();
+    if (section < 0 || section >= static_cast<std::ptrdiff_t>(g.rowTops.size())) return Rect::zero();
+    const auto i = static_cast<std::size_t>(section);
+    const double top = g.rowTops[i].front() - g.headerHeights[i];
+    const double bottom = g.rowTops[i].back() + g.footerHeights[i];
+    return {0, top, bounds().width(), bottom - top};
+}
+
+Rect TableView::rectForHeaderInSection(std::ptrdiff_t section) {
+    const auto& g = geometry();
+    if (section < 0 || section >= static_cast<std::ptrdiff_t>(g.rowTops.size())) return Rect::zero();
+    const auto i = static_cast<std::size_t>(section);
+    return {0, g.rowTops[i].front() - g.headerHeights[i], bounds().width(), g.headerHeights[i]};
+}
+
+Rect TableView::rectForFooterInSection(std::ptrdiff_t section) {
+    const auto& g = geometry();
+    if (section < 0 || section >= static_cast<std::ptrdiff_t>(g.rowTops.size())) return Rect::zero();
+    const auto i = static_cast<std::size_t>(section);
+    return {0, g.rowTops[i].back(), bounds().width(), g.footerHeights[i]};
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(std::ptrdiff_t section) const {
+    if (section < 0 || section >= static_cast<std::ptrdiff_t>(sectionViews_.size())) return nullptr;
+    return sectionViews_[static_cast<std::size_t>(section)].header;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(std::ptrdiff_t section) const {
+    if (section < 0 || section >= static_cast<std::ptrdiff_t>(sectionViews_.size())) return nullptr;
+    return sectionViews_[static_cast<std::size_t>(section)].footer;
+}
+
+std::shared_ptr<View> TableView::makeSupplementaryView(std::ptrdiff_t section, bool header) {
+    if (auto d = delegate()) {
+        auto view =
+            header ? d->viewForHeaderInSection(*this, section) : d->viewForFooterInSection(*this, section);
+        if (view) return view;
+    }
+    auto source = dataSource();
+    if (!source) return nullptr;
+    auto title = header ? source->titleForHeaderInSection(*this, section)
+                        : source->titleForFooterInSection(*this, section);
+    if (!title) return nullptr;
+    auto label = Label::create();
+    label->setText(*title);
+    label->setFont(Font::systemFont(kSectionTitleFontSize));
+    label->setTextColor(kSectionTitleColor);
+    label->setNumberOfLines(0);
+    return label;
+}
+
+void TableView::dropSupplementaryViews() {
+    for (auto& views : sectionViews_) {
+        if (views.header) views.header->removeFromSuperview();
+        if (views.footer) views.footer->removeFromSuperview();
+    }
+    sectionViews_.clear();
+    sectionViewsBuilt_ = false;
+}
+
+void TableView::layoutSupplementaryViews() {
+    const auto sections = numberOfSections();
+    if (!sectionViewsBuilt_) {
+        sectionViewsBuilt_ = true;
+        for (std::ptrdiff_t section = 0; section < sections; ++section)
+            sectionViews_.push_back(
+                {makeSupplementaryView(section, true), makeSupplementaryView(section, false)});
+    }
+    auto place = [this](const std::shared_ptr<View>& view, Rect rect) {
+        if (!view) return;
+        // A title label keeps the platform's side inset; a view of the delegate fills the rectangle.
+        if (std::dynamic_pointer_cast<Label>(view)) {
+            rect.origin.x += kSectionTitleInset;
+            rect.size.width = std::max(0.0, rect.width() - 2 * kSectionTitleInset);
+        }
+        if (view->frame() != rect) view->setFrame(rect);
+        if (view->superview().get() != this) addSubview(view);
+    };
+    for (std::ptrdiff_t section = 0; section < static_cast<std::ptrdiff_t>(sectionViews_.size()); ++section) {
+        const auto& views = sectionViews_[static_cast<std::size_t>(section)];
+        place(views.header, rectForHeaderInSection(section));
+        place(views.footer, rectForFooterInSection(section));
+    }
 }
 
 std::optional<IndexPath> TableView::indexPathForRow(Point point) {
@@ -234,6 +367,11 @@ void TableView::layoutSubviews() {
         wanted, [this](const IndexPath& path, const auto& cell) { recycle(path, cell); },
         [](TableViewCell& cell, const Rect& frame) { cell.setFrame(frame); },
         [this](const IndexPath& path, const Rect& frame) { return makeCell(path, frame); });
+    layoutSupplementaryViews();
+    if (backgroundView_) {
+        if (backgroundView_->frame() != bounds()) backgroundView_->setFrame(bounds());
+        if (subviews().empty() || subviews().front() != backgroundView_) insertSubview(backgroundView_, 0);
+    }
 }
 
 void TableView::setBounds(const Rect& bounds) {

@@ -26,6 +26,15 @@ class TableViewDataSource {
     virtual std::ptrdiff_t numberOfRowsInSection(TableView& tableView, std::ptrdiff_t section) = 0;
     // A cell from `tableView.dequeueReusableCell(...)`, configured for the row.
     virtual std::shared_ptr<TableViewCell> cellForRowAt(TableView& tableView, const IndexPath& indexPath) = 0;
+    // Titles shown above and below a section (as a plain label) when the delegate gives no view.
+    virtual std::optional<std::string> titleForHeaderInSection(TableView& /*tableView*/,
+                                                               std::ptrdiff_t /*section*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> titleForFooterInSection(TableView& /*tableView*/,
+                                                               std::ptrdiff_t /*section*/) {
+        return std::nullopt;
+    }
 };
 
 // Told of row heights, cells coming and going, highlights and selections; every method is optional. An
@@ -36,6 +45,24 @@ class TableViewDelegate {
     // None keeps the table's `rowHeight`.
     virtual std::optional<double> heightForRowAt(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {
         return std::nullopt;
+    }
+    // None keeps the table's `sectionHeaderHeight` / `sectionFooterHeight`.
+    virtual std::optional<double> heightForHeaderInSection(TableView& /*tableView*/,
+                                                           std::ptrdiff_t /*section*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<double> heightForFooterInSection(TableView& /*tableView*/,
+                                                           std::ptrdiff_t /*section*/) {
+        return std::nullopt;
+    }
+    // A view above (below) the section, in place of the data source's title.
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView& /*tableView*/,
+                                                         std::ptrdiff_t /*section*/) {
+        return nullptr;
+    }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView& /*tableView*/,
+                                                         std::ptrdiff_t /*section*/) {
+        return nullptr;
     }
     virtual void willDisplayCell(TableView& /*tableView*/, TableViewCell& /*cell*/,
                                  const IndexPath& /*indexPath*/) {}
@@ -101,6 +128,24 @@ class TableView : public ScrollView {
 
     bool allowsSelection = true;
 
+    // ---- Sections: the room above and below each section's rows that the delegate does not size. A
+    // grouped table leaves a gap around each section, as on the platform; a plain one none.
+    double sectionHeaderHeight() const { return sectionHeaderHeight_; }
+    void setSectionHeaderHeight(double height);
+    double sectionFooterHeight() const { return sectionFooterHeight_; }
+    void setSectionFooterHeight(double height);
+    // The section's header, rows and footer (content coordinates); zero for a section outside the table.
+    Rect rectForSection(std::ptrdiff_t section);
+    Rect rectForHeaderInSection(std::ptrdiff_t section);
+    Rect rectForFooterInSection(std::ptrdiff_t section);
+    // The header (footer) view in view, made from the delegate's view or the data source's title.
+    std::shared_ptr<View> headerViewForSection(std::ptrdiff_t section) const;
+    std::shared_ptr<View> footerViewForSection(std::ptrdiff_t section) const;
+
+    // Lies behind every row and keeps the table's visible size, whatever the scroll offset.
+    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
+
     // ---- Cells
     // Cells for `reuseIdentifier` are made by `factory`.
     void registerCell(CellFactory factory, const std::string& reuseIdentifier);
@@ -156,8 +201,17 @@ class TableView : public ScrollView {
   private:
     struct Geometry {
         std::vector<std::vector<double>> rowTops;  // per section, per row; one extra entry for the end
+        std::vector<double> headerHeights;         // per section
+        std::vector<double> footerHeights;         // per section
         double height = 0;
     };
+    struct SectionViews {
+        std::shared_ptr<View> header;
+        std::shared_ptr<View> footer;
+    };
+    std::shared_ptr<View> makeSupplementaryView(std::ptrdiff_t section, bool header);
+    void layoutSupplementaryViews();
+    void dropSupplementaryViews();
     bool isValid(const IndexPath& indexPath);
     const Geometry& geometry();
     void invalidateGeometry();
@@ -176,6 +230,11 @@ class TableView : public ScrollView {
     std::optional<IndexPath> selected_;
     std::optional<Geometry> geometry_;
     bool reloadPending_ = true;
+    double sectionHeaderHeight_;
+    double sectionFooterHeight_;
+    std::vector<SectionViews> sectionViews_;
+    bool sectionViewsBuilt_ = false;
+    std::shared_ptr<View> backgroundView_;
 };
 
 }  // namespace tarvo::ui
