@@ -9,13 +9,24 @@ namespace tarvo::ui {
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
     items_ = std::move(items);
+    for (auto& item : items_)
+        if (item) adopt(*item);
     refreshContent();
 }
 
 void NavigationBar::pushItem(std::shared_ptr<NavigationItem> item) {
     if (!item) return;
+    adopt(*item);
     items_.push_back(std::move(item));
     refreshContent();
+}
+
+void NavigationBar::adopt(NavigationItem& item) {
+    item.bar_ = std::static_pointer_cast<NavigationBar>(weak_from_this().lock());
+}
+
+void NavigationBar::itemTitleViewChanged(const NavigationItem& item) {
+    if (topItem().get() == &item) refreshContent();
 }
 
 void NavigationBar::popItem() {
@@ -31,7 +42,7 @@ void NavigationBar::refreshContent() {
     if (auto top = topItem()) {
         for (auto& item : top->leftBarButtonItems) shown_.push_back(item->plainView());
         for (auto& item : top->rightBarButtonItems) shown_.push_back(item->plainView());
-        if (top->titleView) shown_.push_back(top->titleView);
+        if (auto title = top->titleView()) shown_.push_back(title);
     }
     for (auto& view : shown_) addSubview(view);
     setNeedsLayout();
@@ -58,7 +69,13 @@ void NavigationBar::layoutSubviews() {
         if (v->frame() != f) v->setFrame(f);
         right -= s.width + margin;
     }
-    if (auto title = top->titleView) {
+    if (auto title = top->titleView()) {
+        // A title view that came with a size was placed by its owner; the bar places the others.
+        if (placedTitle_.lock() != title) {
+            if (title->frame().size != Size{}) return;
+            placedTitle_ = title;
+        }
+        title->sizeToFit();
         // Centred in the bar, narrowed to the room between the items.
         const double room = std::max(0.0, 2 * std::min(b.midX() - left, right - b.midX()));
         const Size s = title->frame().size;

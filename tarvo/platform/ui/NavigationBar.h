@@ -29,14 +29,20 @@ class NavigationBar : public View {
     std::optional<Color> barTintColor;
     bool isTranslucent = true;
 
-    // Places the title view in the middle (keeping its size, narrowed to fit) and the bar button
-    // items at the edges.
+    // Places the bar button items at the edges. A title view with a size of its own keeps the frame its
+    // owner gave; one without is sized to fit, narrowed to the room between the items and centred.
     void layoutSubviews() override;
 
   private:
+    friend class NavigationItem;
+    // A new title view of the top item shows at once.
+    void itemTitleViewChanged(const NavigationItem& item);
+    void adopt(NavigationItem& item);
     void refreshContent();
     std::vector<std::shared_ptr<NavigationItem>> items_;
     std::vector<std::shared_ptr<View>> shown_;
+    // The title view the bar sizes and centres itself.
+    std::weak_ptr<View> placedTitle_;
 };
 
 }  // namespace tarvo::ui

@@ -8,6 +8,7 @@
 namespace tarvo::ui {
 
 class BarButtonItem;
+class NavigationBar;
 class View;
 
 // What a controller shows in the navigation bar while it is on top.
@@ -15,11 +16,14 @@ class NavigationItem {
   public:
     std::optional<std::string> title;
     std::optional<std::string> prompt;
-    std::shared_ptr<View> titleView;
     std::vector<std::shared_ptr<BarButtonItem>> leftBarButtonItems;
     std::vector<std::shared_ptr<BarButtonItem>> rightBarButtonItems;
     std::shared_ptr<BarButtonItem> backBarButtonItem;
     bool hidesBackButton = false;
+
+    std::shared_ptr<View> titleView() const { return titleView_; }
+    // Shown at once by a bar on which this item is on top.
+    void setTitleView(std::shared_ptr<View> view);
 
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const {
         return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front();
@@ -35,6 +39,12 @@ class NavigationItem {
         rightBarButtonItems.clear();
         if (item) rightBarButtonItems.push_back(std::move(item));
     }
+
+  private:
+    friend class NavigationBar;
+    std::shared_ptr<View> titleView_;
+    // The bar that last took this item.
+    std::weak_ptr<NavigationBar> bar_;
 };
 
 }  // namespace tarvo::ui

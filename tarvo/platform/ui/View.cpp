@@ -116,6 +116,8 @@ void View::removeFrameObserver(std::uint64_t token) {
 void View::layerGeometryChanged(const Rect& oldBounds) {
     setNeedsLayout();
     if (oldBounds.size == bounds().size) return;
+    // Content drawn for the old size would be stretched: draw it again.
+    if (contentMode_ == ContentMode::redraw) setNeedsDisplay();
     if (auto parent = superview()) parent->setNeedsLayout();
     resizeSubviews(oldBounds.size);
 }
