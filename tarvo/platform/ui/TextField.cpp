@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tarvo/platform/foundation/NotificationCenter.h"
 #include "tarvo/platform/ui/BezierPath.h"
@@ -98,13 +99,33 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
     return true;
 }
 
+bool TextField::keyboardHasKey(KeyboardType keyboard, const std::string& character) {
+    const bool digit = character.size() == 1 && character[0] >= '0' && character[0] <= '9';
+    switch (keyboard) {
+        case KeyboardType::numberPad:
+            return digit;
+        case KeyboardType::decimalPad:
+            return digit || character == ".";
+        case KeyboardType::phonePad:
+            return digit || (character.size() == 1 &&
+                             std::string_view("+*#").find(character[0]) != std::string_view::npos);
+        default:
+            return true;
+    }
+}
+
 void TextField::type(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t n = std::min(text.size() - i, text16::sequenceLength(lead));
-        replace(selection_, text.substr(i, n));
+        const std::string character = text.substr(i, n);
+        if (keyboardHasKey(keyboardType, character)) replace(selection_, character);
         i += n;
     }
+}
+
+bool TextField::paste(const std::string& text) {
+    return replace(selection_, text);
 }
 
 bool TextField::deleteBackward() {

@@ -96,8 +96,14 @@ class TextField : public Control {
     // The user's edits; false when the field is disabled or the delegate refused. A range past the end
     // of the text is cut to it.
     bool replace(TextRange range, const std::string& replacement);
-    // One edit per character (code point) at the selection, like typing on a keyboard.
+    // One edit per character (code point) at the selection, like typing on a keyboard. Only keys the
+    // field's keyboard has are pressed: on a number pad a character other than "0" to "9" is not typed.
     void type(const std::string& text);
+    // Replaces the selection with `text` in one edit, whatever the keyboard: the delegate sees the pasted
+    // text as it is. False when the field is disabled or the delegate refused.
+    bool paste(const std::string& text);
+    // Whether `keyboard` has a key for the character (one code point, UTF-8).
+    static bool keyboardHasKey(KeyboardType keyboard, const std::string& character);
     // Deletes the selection, else the character before the insertion point; in an empty field the
     // delegate is still asked about the empty range at 0, as on the mobile framework.
     bool deleteBackward();

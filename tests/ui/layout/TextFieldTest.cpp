@@ -122,6 +122,48 @@ TEST_F(TextFieldTest, DeletingInAnEmptyFieldStillAsksAndDisabledFieldsIgnoreTypi
     EXPECT_FALSE(field->becomeFirstResponder());
 }
 
+TEST_F(TextFieldTest, TypingPressesOnlyTheKeysOfTheKeyboardAndPastingIsOneUnfilteredEdit) {
+    struct Case {
+        KeyboardType keyboard;
+        std::string typed;
+        std::string expected;
+        std::size_t keysPressed;
+    };
+    const std::vector<Case> cases = {
+        {KeyboardType::numberPad, "4a1-1\u0663 2\U0001F6009", "41129", 5},
+        {KeyboardType::decimalPad, "1.5,x", "1.5", 3},
+        {KeyboardType::phonePad, "+51 9#", "+519#", 5},
+        {KeyboardType::defaultType, "a1-\U0001F600", "a1-\U0001F600", 4},
+    };
+    for (const auto& c : cases) {
+        field->setText("");
+        delegate->edits.clear();
+        field->keyboardType = c.keyboard;
+        field->type(c.typed);
+        EXPECT_EQ(field->text(), c.expected) << c.typed;
+        EXPECT_EQ(delegate->edits.size(), c.keysPressed) << c.typed;  // keys missing: never asked
+    }
+
+    // A paste replaces the selection in one edit and reaches the delegate as it is, even on a number pad.
+    field->keyboardType = KeyboardType::numberPad;
+    field->setText("4111 2222");
+    field->setSelectedRange({2, 5});
+    delegate->edits.clear();
+    changes.clear();
+    EXPECT_TRUE(field->paste("ab-\U0001F600"));
+    EXPECT_EQ(field->text(), "41ab-\U0001F60022");
+    EXPECT_EQ(delegate->edits, (std::vector<Edit>{{2, 5, "ab-\U0001F600"}}));
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(field->selectedRange(), (TextRange{7, 0}));
+
+    delegate->refuseDigits = true;
+    EXPECT_FALSE(field->paste("12"));
+    EXPECT_EQ(field->text(), "41ab-\U0001F60022");
+    field->setEnabled(false);
+    delegate->refuseDigits = false;
+    EXPECT_FALSE(field->paste("x"));
+}
+
 TEST_F(TextFieldTest, EditingFollowsTheFirstResponder) {
     auto window = Window::create({0, 0, 320, 480});
     auto other = TextField::create({0, 40, 200, 30});
