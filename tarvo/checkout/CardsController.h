@@ -1,0 +1,253 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tarvo/checkout/SliderWallet.h"
+#include "tarvo/checkout/SliderWalletDelegate.h"
+#include "tarvo/checkout/TarvoProtocol.h"
+#include "tarvo/model/ModelCard.h"
+#include "tarvo/model/ModelDocumentType.h"
+#include "tarvo/model/ModelMerchant.h"
+#include "tarvo/model/ModelOrder.h"
+#include "tarvo/model/ModelPaymentFields.h"
+#include "tarvo/model/ModelQuotaPlan.h"
+#include "tarvo/model/StatusField.h"
+#include "tarvo/model/TypeBusinessService.h"
+#include "tarvo/pager/IndicatorInfoProvider.h"
+#include "tarvo/platform/ui/ActivityIndicator.h"
+#include "tarvo/platform/ui/Button.h"
+#include "tarvo/platform/ui/GestureRecognizer.h"
+#include "tarvo/platform/ui/ImageView.h"
+#include "tarvo/platform/ui/Label.h"
+#include "tarvo/platform/ui/ScrollView.h"
+#include "tarvo/platform/ui/TextField.h"
+#include "tarvo/platform/ui/TextView.h"
+#include "tarvo/platform/ui/View.h"
+#include "tarvo/platform/ui/ViewController.h"
+#include "tarvo/service/ServiceVADEZ.h"
+#include "tarvo/service/ServiceVODODUV.h"
+#include "tarvo/widgets/DropDown.h"
+#include "tarvo/widgets/RadioButton.h"
+
+namespace tarvo {
+
+class BtnNav;
+
+// The tint of the focused step field.
+const std::string& INPUTS_TINT_COLOR();
+
+// The card tab of the checkout: the saved-card carousel above a step-by-step card form, the overlays and the
+// payment. One class in several source files, one per area:
+//   CardsController.cpp            state, initialisers, tab info, accessors
+//   CardsControllerConstrains.cpp  layout and per-device sizes
+//   CardsControllerOverlays.cpp    loading overlays, result sheet, finish
+//   CardsControllerStart.cpp       settings from the order, accepted brands, start-up, scroll synchronisation
+//   CardsControllerWallet.cpp      saved-card list, removal, saved-card steps, carousel delegate
+//   CardsControllerForm.cpp        step builders, arrows and paging, plan block
+//   CardsControllerSteps.cpp       step checks, holder presets, instalment plans
+//   CardsControllerInput.cpp       keystroke filter, live card face, card-capture hand-off
+//   CardsControllerPayment.cpp     pay action, tokenisation, authorisation, result
+class CardsController : public ui::ViewController,
+                        public IndicatorInfoProvider,
+                        public SliderWalletDelegate,
+                        public ui::TextFieldDelegate,
+                        public ui::ScrollViewDelegate {
+  public:
+    CardsController();
+    ~CardsController() override;
+
+    // ======================================================================================
+    // State, in declaration order. Fields marked "set before use" are empty until start-up.
+    // ======================================================================================
+    std::optional<ModelOrder> modelOrder;        // set before use
+    std::optional<ModelMerchant> modelMerchant;  // set before use
+    std::optional<ModelQuotaPlan> modelQuotaPlan;
+    std::optional<ModelPaymentFields> modelPaymentFields;
+    std::shared_ptr<ServiceVADEZ> serviceVADEZ;          // set before use
+    std::shared_ptr<ServiceVODODUV> serviceUserVODODUV;  // set before use
+    std::optional<std::string> cardTypeName;
+    std::vector<ModelCardResult> cards;
+    std::shared_ptr<ui::TextView> viewMessageError;
+    bool makeInititalReverseCard = false;
+    std::shared_ptr<ui::Label> viewCardCCVHelpQuestion;
+    std::shared_ptr<ui::TextField> txtCvv;
+    std::shared_ptr<ui::TextField> txtName;
+    std::shared_ptr<ui::TextField> txtLastname;
+    std::shared_ptr<ui::TextField> txtEmail;
+    std::shared_ptr<ui::TextField> txtMonthYear;
+    std::shared_ptr<ui::TextField> txtCardNumber;
+    std::shared_ptr<ui::TextField> txtDocumentType;
+    std::shared_ptr<ui::TextField> txtDocumentNumber;
+    std::shared_ptr<ui::TextField> txtPaymentType;
+    std::shared_ptr<ui::TextField> txtDueType;
+    std::shared_ptr<ui::Button> btnDueType;
+    std::optional<int> dropDownDueTypeIndex;
+    const std::shared_ptr<DropDown> dropDownDueType;
+    std::shared_ptr<ui::Button> btnPayType;
+    std::optional<int> dropDownPayTypeIndex;
+    const std::shared_ptr<DropDown> dropDownPayType;
+    std::shared_ptr<ui::Button> btnDocType;
+    const std::shared_ptr<DropDown> dropDownDocType;
+    ModelDocumentType modelDocumentType;
+    std::shared_ptr<ui::Button> uibtnPay;
+    int currentPageSteps = 0;
+    double widthscrollViewSteps = 0;
+    std::shared_ptr<ui::View> uiViewLoadingFields;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewFields;
+    std::shared_ptr<ui::View> uiViewLoadingCardAdd;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewCardAdd;
+    std::shared_ptr<ui::View> uiViewLoadingCardList;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewCardList;
+    std::shared_ptr<ui::View> uiViewLoadingCardDelete;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewCardDelete;
+    std::shared_ptr<ui::View> uiViewLoadingPayment;
+    std::shared_ptr<ui::View> uiViewBackgroundPayment;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewPayment;
+    std::shared_ptr<ui::View> uiViewLoadingPC;
+    std::shared_ptr<ui::View> uiViewBackgroundPC;
+    std::shared_ptr<ui::ActivityIndicator> idicatorViewPC;
+    bool isaCardNew = false;
+    bool rememberCard = false;
+    std::shared_ptr<RadioButton> btnRememberCard;
+    std::shared_ptr<ui::View> uiViewThanks;
+    std::shared_ptr<ui::ImageView> logoPoweredBy;
+    std::shared_ptr<BtnNav> btnNavigationLeft;   // set before use
+    std::shared_ptr<BtnNav> btnNavigationRight;  // set before use
+    std::string arrowsColor;
+    std::string fieldsKeysColor;
+    std::string fieldsValuesColor;
+    double fieldsKeysSize = 14;
+    double fieldsValuesSize = 14;
+    bool fieldsKeysBold = true;
+    bool fieldsValuesBold = false;
+    std::string colorPayBackButton;
+    std::string colorPayTextButton;
+    bool enabledWallet = false;
+    bool enablePlanQuota = false;
+    bool paymentDynamicFields = false;
+    TypeBusinessService businessService = TypeBusinessService::ecommerce;
+    std::string amount;
+    StatusField statusHolderName = StatusField::undefined;
+    StatusField statusDocument = StatusField::undefined;
+    StatusField statusEmail = StatusField::undefined;
+    std::string statusHolderNameValueName;
+    std::string statusHolderNameValueLastname;
+    std::string statusHolderNameValueEmail;
+    std::string statusHolderNameValueDoc;
+    bool statusHolderNameEditable = false;
+    bool statusDocumentEditable = false;
+    bool statusEmailEditable = false;
+    std::shared_ptr<ui::TextField> whatFieldSelected;
+
+    // The host delegate, held weakly: none once the host lets go.
+    virtual std::shared_ptr<TarvoProtocol> tarvoProtocol() const { return tarvoProtocol_.lock(); }
+    virtual void setTarvoProtocol(std::weak_ptr<TarvoProtocol> delegate) {
+        tarvoProtocol_ = std::move(delegate);
+    }
+    // The carousel, made on first read (its tooltip prepared, this tab as its weak delegate).
+    virtual std::shared_ptr<SliderWallet> sliderWallet();
+    // The scene's two outlets (weak).
+    virtual std::shared_ptr<ui::ScrollView> scrollViewSteps() const { return scrollViewSteps_.lock(); }
+    virtual void setScrollViewSteps(std::weak_ptr<ui::ScrollView> view) {
+        scrollViewSteps_ = std::move(view);
+    }
+    virtual std::shared_ptr<ui::ScrollView> scrollViewCards() const { return scrollViewCards_.lock(); }
+    virtual void setScrollViewCards(std::weak_ptr<ui::ScrollView> view) {
+        scrollViewCards_ = std::move(view);
+    }
+
+    IndicatorInfo indicatorInfo(TabPagerViewController& pager) override;
+
+    // ======================================================================================
+    // Layout, overlays, result sheet (CardsControllerConstrains.cpp, CardsControllerOverlays.cpp)
+    // ======================================================================================
+    void viewDidLoad() override;
+    virtual void setConstrains();
+    virtual void showLoadingPayment();
+    virtual void removeLoadingPayment();
+    virtual void createLoadingPayment(const std::string& message);
+    virtual void createLoadingFields();
+    virtual void createLoadingCardAdd();
+    virtual void createLoadingCardList();
+    virtual void createLoadingCardDelete();
+    virtual void createViewThanks(bool onSuccess, const std::string& message);
+    virtual void btnFinishGoToMerchant();
+
+    // ======================================================================================
+    // Settings, start-up, scroll synchronisation (CardsControllerStart.cpp)
+    // ======================================================================================
+    void viewWillAppear(bool animated) override;
+    virtual void settingsGlobalsParams();
+    virtual void start();
+    virtual std::vector<std::string> availableBrands();
+    virtual void createFieldsScrollSteps();
+    virtual void addSectionsOnCardNew();
+    virtual void addSectionsOnCardPublishStatic();
+    virtual void activePlanesDefault();
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    // ======================================================================================
+    // Saved cards and the carousel's delegate (CardsControllerWallet.cpp)
+    // ======================================================================================
+    virtual void loadCards();
+    virtual void addSectionsOnCardDynamic(const ModelCardResult& card);
+    void deleteApiCard(const std::shared_ptr<ui::Button>& sender,
+                       std::function<void(bool)> completion) override;
+    void applyAfterDelete() override;
+    // The carousel's camera button and the form's own capture action share this presenter.
+    void scanCard(const std::shared_ptr<ui::Button>& sender) override;
+    std::shared_ptr<CardsController> getSelf() override;
+
+    // ======================================================================================
+    // Step form, arrows, plan block (CardsControllerForm.cpp)
+    // ======================================================================================
+    virtual void setScrollView();
+    virtual void setScrollClear();
+    virtual void setScrollViewStepsNavigation();
+    virtual std::shared_ptr<ui::View> getCurrentContentView();
+    virtual void addFieldCardNumber();
+    virtual void addFieldExpired();
+    virtual void addFieldCvv2();
+    virtual void addFieldName(const std::string& textValue, bool editable);
+    virtual void addFieldLastname(const std::string& textValue, bool editable);
+    virtual void addFieldDoc(const std::string& textValue, bool editable);
+    virtual void addFieldEmail(const std::string& textValue, bool editable);
+    virtual void addFieldPay(bool isCardNew);
+    virtual void firstPage();
+    virtual void nextPage();
+    virtual void prevPage();
+    virtual void btnGoNavigationLeft();
+
+    // ======================================================================================
+    // Step checks, holder presets, instalment plans (CardsControllerSteps.cpp)
+    // ======================================================================================
+    virtual void btnGoNavigationRight();
+    virtual void triggerEditableFields();
+    virtual void removeFieldPayPlansCuotas();
+    virtual void hiddenPlanes(bool hidden);
+
+    // ======================================================================================
+    // Keystroke filter, live card face, card-capture hand-off (CardsControllerInput.cpp)
+    // ======================================================================================
+    bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
+                                const std::string& replacement) override;
+
+    // ======================================================================================
+    // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)
+    // ======================================================================================
+    virtual void save(const std::shared_ptr<ui::Button>& button);
+    virtual void showMessageSaveCard();
+
+  protected:
+    std::weak_ptr<TarvoProtocol> tarvoProtocol_;
+    std::shared_ptr<SliderWallet> sliderWallet_;
+    std::weak_ptr<ui::ScrollView> scrollViewSteps_;
+    std::weak_ptr<ui::ScrollView> scrollViewCards_;
+};
+
+}  // namespace tarvo

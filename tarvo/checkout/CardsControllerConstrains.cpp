@@ -1,0 +1,7 @@
+#include "tarvo/checkout/CardsController.h"
+
+namespace tarvo {
+
+void CardsController::setConstrains() {}
+
+}  // namespace tarvo
