@@ -199,8 +199,6 @@ class CardsController : public ui::ViewController,
     void deleteApiCard(const std::shared_ptr<ui::Button>& sender,
                        std::function<void(bool)> completion) override;
     void applyAfterDelete() override;
-    // The carousel's camera button and the form's own capture action share this presenter.
-    void scanCard(const std::shared_ptr<ui::Button>& sender) override;
     std::shared_ptr<CardsController> getSelf() override;
 
     // ======================================================================================

@@ -9,7 +9,6 @@ void CardsController::deleteApiCard(const std::shared_ptr<ui::Button>& /*sender*
     completion(false);
 }
 void CardsController::applyAfterDelete() {}
-void CardsController::scanCard(const std::shared_ptr<ui::Button>& /*sender*/) {}
 std::shared_ptr<CardsController> CardsController::getSelf() {
     return std::static_pointer_cast<CardsController>(shared_from_this());
 }
