@@ -234,6 +234,8 @@ class CardsController : public ui::ViewController,
     // ======================================================================================
     bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                 const std::string& replacement) override;
+    // The carousel's camera button and the form's own capture action share this presenter.
+    void scanCard(const std::shared_ptr<ui::Button>& sender) override;
 
     // ======================================================================================
     // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)
