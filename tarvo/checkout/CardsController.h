@@ -236,6 +236,9 @@ class CardsController : public ui::ViewController,
                                 const std::string& replacement) override;
     // The carousel's camera button and the form's own capture action share this presenter.
     void scanCard(const std::shared_ptr<ui::Button>& sender) override;
+    // Back to the empty new-card face: placeholders, black card, accepted-brand logos, no brand. Also
+    // what a carousel page change does to the face.
+    virtual void resetCardFace();
 
     // ======================================================================================
     // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)
