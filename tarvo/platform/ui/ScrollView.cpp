@@ -55,6 +55,26 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     startMotion(offset, false);
 }
 
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    const Rect target = rect.standardized();
+    const Rect visible = bounds();
+    const auto axis = [](double offset, double extent, double lo, double hi, double contentExtent,
+                         double insetBefore, double insetAfter) {
+        if (hi - lo > extent || lo < offset) {
+            offset = lo;
+        } else if (hi > offset + extent) {
+            offset = hi - extent;
+        }
+        const double most = std::max(-insetBefore, contentExtent + insetAfter - extent);
+        return std::clamp(offset, -insetBefore, most);
+    };
+    const Point offset{axis(visible.origin.x, visible.size.width, target.minX(), target.maxX(),
+                            contentSize_.width, contentInset_.left, contentInset_.right),
+                       axis(visible.origin.y, visible.size.height, target.minY(), target.maxY(),
+                            contentSize_.height, contentInset_.top, contentInset_.bottom)};
+    setContentOffset(offset, animated);
+}
+
 void ScrollView::setContentSize(Size size) {
     contentSize_ = size;
 }

@@ -49,6 +49,10 @@ class ScrollView : public View {
     // every frame and `scrollViewDidEndScrollingAnimation` at the end.
     void setContentOffset(Point offset, bool animated);
 
+    // Scrolls the least needed to show `rect` (in content coordinates), kept inside the content; the
+    // rectangle's origin wins when it is larger than the view.
+    void scrollRectToVisible(const Rect& rect, bool animated);
+
     Size contentSize() const { return contentSize_; }
     // Does not move the offset.
     void setContentSize(Size size);

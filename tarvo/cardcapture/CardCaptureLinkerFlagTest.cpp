@@ -1,0 +1,9 @@
+#include "tarvo/cardcapture/CardCaptureLinkerFlagTest.h"
+
+namespace tarvo {
+
+bool testForObjCLinkerFlag() {
+    return true;
+}
+
+}  // namespace tarvo

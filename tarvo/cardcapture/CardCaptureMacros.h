@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace tarvo {
+
+// Settings of the platform and the host, each computed once per process.
+class CardCaptureMacros {
+  public:
+    CardCaptureMacros() = delete;
+
+    // The integer value of the first "."-separated part of the system version.
+    static int deviceSystemMajorVersion();
+    // True below 7; else the host's "UIViewControllerBasedStatusBarAppearance" (false when absent).
+    static bool appHasViewControllerBasedStatusBar();
+    // Always the production value.
+    template <typename T>
+    static T localSettingForKey(const std::string& /*key*/, T /*defaultValue*/, T productionValue) {
+        return productionValue;
+    }
+
+    // The parse behind `deviceSystemMajorVersion`, for any version text.
+    static int majorVersionOfSystemVersion(const std::string& version);
+};
+
+}  // namespace tarvo

@@ -1,0 +1,58 @@
+#include "tarvo/cardcapture/CardCaptureNumbersTextFieldDelegate.h"
+
+#include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
+#include "tarvo/platform/foundation/NotificationCenter.h"
+#include "tarvo/platform/ui/AttributedString.h"
+
+namespace tarvo {
+
+CardCaptureNumbersTextFieldDelegate::CardCaptureNumbersTextFieldDelegate() {
+    numbersOnly = true;
+    maxLength_ = 16;
+}
+
+bool CardCaptureNumbersTextFieldDelegate::cleanupTextField(ui::TextField& field) {
+    const auto selection = selectedTextRange(field);
+    const DigitSelection digits = getSelectionInTextField(field, selection);
+    const std::string formatted =
+        formatter.stringForObjectValue(CardCaptureCreditCardNumber::stringByRemovingNonNumbers(field.text()))
+            .value_or("");
+    if (formatted != field.text()) {
+        field.setText(formatted);
+        if (selection) {
+            const std::size_t start = positionInTextField(field, digits.start);
+            const std::size_t end = positionInTextField(field, digits.end);
+            field.setSelectedRange({start, end > start ? end - start : 0});
+        }
+    }
+    return true;
+}
+
+bool CardCaptureNumbersTextFieldDelegate::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
+                                                                 const std::string& replacement) {
+    const std::string& text = field.text();
+    const std::size_t length = ui::text16::length(text);
+    const std::size_t from = std::min(range.location, length);
+    const std::size_t to = std::min(from + range.length, length);
+    std::string candidate = text;
+    const std::size_t begin = ui::text16::byteOffset(text, from);
+    candidate.replace(begin, ui::text16::byteOffset(text, to) - begin,
+                      CardCaptureCreditCardNumber::stringByRemovingNonNumbers(replacement));
+    if (isRecognizedCardType(CardCaptureCreditCardNumber::cardTypeForCardNumber(candidate)))
+        maxLength_ = CardCaptureCreditCardNumber::numberLengthForCardNumber(candidate);
+    // The cap stays at the last recognised length until a keystroke is refused.
+    if (maxLength_ >= 0 && ui::text16::length(CardCaptureCreditCardNumber::stringbyRemovingSpaces(
+                               candidate)) <= static_cast<std::size_t>(maxLength_))
+        return true;
+    maxLength_ = 16;
+    vibrate();
+    return false;
+}
+
+void CardCaptureNumbersTextFieldDelegate::textFieldDidEndEditing(ui::TextField& field) {
+    cleanupTextField(field);
+    if (!field.text().empty()) field.setText(formatter.stringForObjectValue(field.text()).value_or(""));
+    foundation::NotificationCenter::defaultCenter().post(ui::TextField::textDidChangeNotification, &field);
+}
+
+}  // namespace tarvo
