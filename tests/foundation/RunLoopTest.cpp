@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "tarvo/platform/foundation/DispatchQueue.h"
@@ -109,4 +110,38 @@ TEST(DispatchSemaphore, AnEndlessWaitStillWaits) {
     });
     EXPECT_TRUE(semaphore.wait(std::numeric_limits<double>::infinity()));
     signaller.join();
+}
+
+TEST(RunLoop, AThrowingBlockIsLoggedAndTheRestOfItsBatchStillRuns) {
+    tarvo::testing::ManualClockScope scope;
+    LogCapture capture;
+    std::vector<int> ran;
+    auto& loop = RunLoop::main();
+    loop.post([&] { ran.push_back(1); });
+    loop.post([] { throw std::runtime_error("boom"); });
+    loop.post([&] { ran.push_back(3); });
+    loop.addTimer(0.1, [] { throw std::logic_error("timer boom"); });
+    loop.addTimer(0.2, [&] { ran.push_back(4); });
+    loop.runUntilIdle();
+    scope.advance(0.5);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+    EXPECT_TRUE(capture.contains("boom"));
+    EXPECT_TRUE(capture.contains("timer boom"));
+}
+
+TEST(DispatchQueue, AThrowingWorkerBlockDoesNotEndTheProcess) {
+    LogCapture capture;
+    std::atomic<bool> after{false};
+    DispatchSemaphore done;
+    DispatchQueue::global().async([] { throw std::runtime_error("worker boom"); });
+    DispatchQueue::global().async([&] {
+        after = true;
+        done.signal();
+    });
+    ASSERT_TRUE(done.wait(10.0));
+    EXPECT_TRUE(after);
+    // The failing block logs on its own worker: wait for its line before the capture goes away.
+    for (int i = 0; i < 1000 && !capture.contains("worker boom"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(capture.contains("worker boom"));
 }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "tarvo/platform/foundation/GuardedCall.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 
 namespace tarvo::foundation {
@@ -36,7 +37,8 @@ struct DispatchQueue::Pool {
                 block = std::move(work.front());
                 work.pop_front();
             }
-            block();
+            // An exception escaping a worker would end the whole host.
+            runGuarded("DispatchQueue", block);
         }
     }
     void push(Block block) {
@@ -79,7 +81,7 @@ void DispatchQueue::asyncAfter(double seconds, Block block) {
     }
     pool_->push([seconds, block = std::move(block)] {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        block();
+        runGuarded("DispatchQueue", block);
     });
 }
 

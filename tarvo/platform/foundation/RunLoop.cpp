@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "tarvo/platform/foundation/GuardedCall.h"
+
 namespace tarvo::foundation {
 
 RunLoop& RunLoop::main() {
@@ -96,7 +98,8 @@ bool RunLoop::runReadyBlocks() {
         if (thread_ == std::thread::id{}) thread_ = std::this_thread::get_id();
         batch.swap(ready_);
     }
-    for (auto& block : batch) block();
+    // One throwing block must not drop the others of its batch.
+    for (auto& block : batch) runGuarded("RunLoop", block);
     return !batch.empty();
 }
 
@@ -127,7 +130,7 @@ bool RunLoop::fireDueTimers(double upTo) {
                 timers_.erase(due);
             }
         }
-        (*block)();
+        runGuarded("RunLoop timer", *block);
         ran = true;
         runReadyBlocks();
     }
@@ -140,7 +143,7 @@ void RunLoop::runObservers() {
         std::lock_guard lock(mutex_);
         for (auto& entry : observers_) observers.push_back(entry.second);
     }
-    for (auto& observer : observers) (*observer)();
+    for (auto& observer : observers) runGuarded("RunLoop observer", *observer);
 }
 
 bool RunLoop::runUntilIdle() {
