@@ -1,24 +1,18 @@
 #include "tarvo/pager/ButtonBarTabPagerViewController.h"
 
-#include <numeric>
-#include <string>
-
-#include "tarvo/pager/ButtonBarArithmetic.h"
+#include "tarvo/pager/ButtonBarPagerCommon.h"
 #include "tarvo/platform/foundation/FatalError.h"
-#include "tarvo/platform/ui/Label.h"
 #include "tarvo/platform/ui/Nib.h"
 
 namespace tarvo {
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Cell";
-constexpr double kDefaultButtonBarHeight = 44;
-constexpr double kDefaultMargin = 8;
-constexpr ui::Color kOrange{1, 0.5, 0, 1};
+using Common = ButtonBarPagerCommon;
+constexpr const char* kCellIdentifier = Common::cellIdentifier;
 
 [[noreturn]] void unwrappedNil() {
-    foundation::fatalError("Unexpectedly found nil while implicitly unwrapping an Optional value");
+    Common::unwrappedNil();
 }
 
 }  // namespace
@@ -95,16 +89,12 @@ ButtonBarView& ButtonBarTabPagerViewController::strip() const {
 }
 
 ui::CollectionViewFlowLayout& ButtonBarTabPagerViewController::stripLayout() const {
-    auto flow = std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(strip().collectionViewLayout());
-    if (!flow) foundation::fatalError("ButtonBarView's layout must be a UICollectionViewFlowLayout");
-    return *flow;  // owned by the strip
+    return Common::flowLayout(strip());
 }
 
 IndicatorInfo ButtonBarTabPagerViewController::indicatorInfo(
     const std::shared_ptr<ui::ViewController>& child) {
-    auto* provider = dynamic_cast<IndicatorInfoProvider*>(child.get());
-    if (!provider) unwrappedNil();
-    return provider->indicatorInfo(*this);
+    return Common::indicatorInfo(*this, child);
 }
 
 // ---- Widths
@@ -112,42 +102,23 @@ IndicatorInfo ButtonBarTabPagerViewController::indicatorInfo(
 double ButtonBarTabPagerViewController::calculateStretchedCellWidths(
     const std::vector<double>& minimumCellWidths, double suggestedStretchedCellWidth,
     int previousNumberOfLargeCells) {
-    auto& bar = strip();
-    auto& flow = stripLayout();
-    const ui::EdgeInsets inset = flow.sectionInset();
-    const double available = bar.frame().size.width - inset.left - inset.right;
-    const auto step = ButtonBarArithmetic::nextStretchStep(minimumCellWidths, suggestedStretchedCellWidth,
-                                                           previousNumberOfLargeCells, available,
-                                                           flow.minimumLineSpacing());
+    const auto step = Common::stretchStep(strip(), minimumCellWidths, suggestedStretchedCellWidth,
+                                          previousNumberOfLargeCells);
     if (!step) return suggestedStretchedCellWidth;
     return calculateStretchedCellWidths(minimumCellWidths, step->suggestedWidth, step->largeCells);
 }
 
 std::vector<double> ButtonBarTabPagerViewController::calculateWidths() {
     auto& bar = strip();
-    auto& flow = stripLayout();
     const auto& spec = buttonBarItemSpec();
     if (!spec) unwrappedNil();
-    const auto pages = viewControllers();
-    const auto count = static_cast<double>(pages.size());
     std::vector<double> minimumWidths;
-    minimumWidths.reserve(pages.size());
-    for (const auto& child : pages) minimumWidths.push_back(spec->weight()(indicatorInfo(child)));
-    if (minimumWidths.empty()) return minimumWidths;
-
-    const double spacing = (count - 1) * flow.minimumLineSpacing();
-    const double contentWidth = std::accumulate(minimumWidths.begin(), minimumWidths.end(), 0.0) + spacing;
-    const ui::EdgeInsets inset = flow.sectionInset();
-    const double available = bar.frame().size.width - inset.left - inset.right;
-    if (!settings().style.buttonBarItemsShouldFillAvailableWidth || available < contentWidth)
-        return minimumWidths;
-
-    const double suggested = (available - spacing) / count;
-    const double stretched = calculateStretchedCellWidths(minimumWidths, suggested, 0);
-    std::vector<double> widths;
-    widths.reserve(minimumWidths.size());
-    for (double width : minimumWidths) widths.push_back(std::max(width, stretched));
-    return widths;
+    for (const auto& child : viewControllers()) minimumWidths.push_back(spec->weight()(indicatorInfo(child)));
+    return Common::widths(bar, std::move(minimumWidths),
+                          settings().style.buttonBarItemsShouldFillAvailableWidth,
+                          [this](const std::vector<double>& widths, double suggested, int large) {
+                              return calculateStretchedCellWidths(widths, suggested, large);
+                          });
 }
 
 // ---- Strip data source and delegate
@@ -155,16 +126,8 @@ std::vector<double> ButtonBarTabPagerViewController::calculateWidths() {
 std::optional<ui::Size> ButtonBarTabPagerViewController::sizeForItemAt(ui::CollectionView& collectionView,
                                                                        ui::CollectionViewLayout&,
                                                                        const ui::IndexPath& indexPath) {
-    if (!cachedCellWidths_) cachedCellWidths_ = calculateWidths();
-    const auto row = indexPath.item;
-    auto inCache = [&] { return row >= 0 && row < static_cast<std::ptrdiff_t>(cachedCellWidths_->size()); };
-    if (!inCache()) {
-        // The children may have changed since the widths were taken: take them once more.
-        cachedCellWidths_ = calculateWidths();
-        if (!inCache())
-            foundation::fatalError("cachedCellWidths for " + std::to_string(row) + " must not be nil");
-    }
-    return ui::Size{(*cachedCellWidths_)[static_cast<std::size_t>(row)], collectionView.frame().size.height};
+    return Common::itemSize(
+        cachedCellWidths_, [this] { return calculateWidths(); }, indexPath, collectionView);
 }
 
 std::ptrdiff_t ButtonBarTabPagerViewController::numberOfItemsInSection(ui::CollectionView&, std::ptrdiff_t) {
@@ -203,35 +166,22 @@ std::shared_ptr<ui::CollectionViewCell> ButtonBarTabPagerViewController::cellFor
     configureCell(*cell, info);
 
     const bool isCurrent = item == currentIndex();
-    const auto oldCell = isCurrent ? nullptr : cell;
-    const auto newCell = isCurrent ? cell : nullptr;
-    if (pagerBehaviour().isProgressiveIndicator()) {
-        if (const auto& callback = changeCurrentIndexProgressive())
-            callback(oldCell, newCell, 1, true, false);
-    } else if (const auto& callback = changeCurrentIndex()) {
-        callback(oldCell, newCell, false);
-    }
+    Common::tell<Cell>(*this, changeCurrentIndexProgressive(), changeCurrentIndex(),
+                       isCurrent ? nullptr : cell, isCurrent ? cell : nullptr, false);
     return cell;
 }
 
 void ButtonBarTabPagerViewController::configureCell(ButtonBarViewCell&, const IndicatorInfo&) {}
 
 void ButtonBarTabPagerViewController::didSelectItemAt(ui::CollectionView&, const ui::IndexPath& indexPath) {
-    const auto item = static_cast<int>(indexPath.item);
-    if (item == currentIndex()) return;
-    auto keepAlive = shared_from_this();
-    strip().moveTo(item, true, SwipeDirection::none, PagerScroll::yes);
-    shouldUpdateButtonBarView_ = false;
-    const auto cells = cellForItems({ui::IndexPath::forItem(currentIndex()), ui::IndexPath::forItem(item)},
-                                    collectionViewDidLoad_);
-    if (pagerBehaviour().isProgressiveIndicator()) {
-        if (const auto& callback = changeCurrentIndexProgressive()) {
-            callback(cells.front(), cells.back(), 1, true, true);
-        }
-    } else if (const auto& callback = changeCurrentIndex()) {
-        callback(cells.front(), cells.back(), true);
-    }
-    moveToViewController(item, true);
+    Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item), shouldUpdateButtonBarView_,
+                            cellsAt(), changeCurrentIndexProgressive(), changeCurrentIndex());
+}
+
+Common::CellsAt<ButtonBarViewCell> ButtonBarTabPagerViewController::cellsAt() {
+    return [this](const std::vector<ui::IndexPath>& paths) {
+        return cellForItems(paths, collectionViewDidLoad_);
+    };
 }
 
 std::vector<std::shared_ptr<ButtonBarViewCell>> ButtonBarTabPagerViewController::cellForItems(
@@ -254,28 +204,14 @@ std::vector<std::shared_ptr<ButtonBarViewCell>> ButtonBarTabPagerViewController:
 
 void ButtonBarTabPagerViewController::updateIndicator(TabPagerViewController&, int fromIndex, int toIndex) {
     if (!shouldUpdateButtonBarView_) return;
-    strip().moveTo(toIndex, false, toIndex < fromIndex ? SwipeDirection::right : SwipeDirection::left,
-                   PagerScroll::yes);
-    if (const auto& callback = changeCurrentIndex()) {
-        const int oldIndex = currentIndex() != fromIndex ? fromIndex : toIndex;
-        const auto cells =
-            cellForItems({ui::IndexPath::forItem(oldIndex), ui::IndexPath::forItem(currentIndex())},
-                         collectionViewDidLoad_);
-        callback(cells.front(), cells.back(), true);
-    }
+    Common::followPage<Cell>(*this, strip(), fromIndex, toIndex, false, cellsAt(), changeCurrentIndex());
 }
 
 void ButtonBarTabPagerViewController::updateIndicator(TabPagerViewController&, int fromIndex, int toIndex,
                                                       double progressPercentage, bool indexWasChanged) {
     if (!shouldUpdateButtonBarView_) return;
-    strip().move(fromIndex, toIndex, progressPercentage, PagerScroll::yes);
-    if (const auto& callback = changeCurrentIndexProgressive()) {
-        const int oldIndex = currentIndex() != fromIndex ? fromIndex : toIndex;
-        const auto cells =
-            cellForItems({ui::IndexPath::forItem(oldIndex), ui::IndexPath::forItem(currentIndex())},
-                         collectionViewDidLoad_);
-        callback(cells.front(), cells.back(), progressPercentage, indexWasChanged, true);
-    }
+    Common::followProgress<Cell>(*this, strip(), fromIndex, toIndex, progressPercentage, indexWasChanged,
+                                 cellsAt(), changeCurrentIndexProgressive());
 }
 
 // ---- Pager data source
@@ -295,54 +231,14 @@ void ButtonBarTabPagerViewController::viewDidLoad() {
     setButtonBarItemSpec(ButtonBarItemSpec<Cell>::nibFile(
         ButtonBarViewCell::layoutName, &foundation::Bundle::library(), [weak](const IndicatorInfo& info) {
             auto self = std::static_pointer_cast<ButtonBarTabPagerViewController>(weak.lock());
-            auto label = ui::Label::create();
-            label->setTranslatesAutoresizingMaskIntoConstraints(false);
-            if (self) label->setFont(self->settings().style.buttonBarItemFont);
-            label->setText(info.title);
-            const double margin = self ? self->settings().style.buttonBarItemLeftRightMargin : kDefaultMargin;
-            return label->intrinsicContentSize().width + 2 * margin;
+            return Common::titleWidth(info, self ? &self->settings().style : nullptr);
         }));
 
-    auto root = view();
-    auto bar = buttonBarView();
-    if (!bar) {
-        auto flow = ui::CollectionViewFlowLayout::create();
-        flow->setScrollDirection(ui::CollectionViewScrollDirection::horizontal);
-        const double height = settings().style.buttonBarHeight.value_or(kDefaultButtonBarHeight);
-        bar = ButtonBarView::create({0, 0, root->frame().size.width, height}, flow);
-        bar->setBackgroundColor(kOrange);
-        bar->selectedBar()->setBackgroundColor(ui::Color::blackColor());
-        bar->setAutoresizingMask(ui::AutoresizingMask::flexibleWidth);
-        auto container = containerView();
-        if (!container) unwrappedNil();
-        const ui::Rect old = container->frame();
-        container->setFrame(
-            {old.origin.x, height, old.size.width, old.size.height - (height - old.origin.y)});
-    }
-    setButtonBarView(bar);
-    if (!bar->superview()) root->addSubview(bar);
     auto self = std::static_pointer_cast<ButtonBarTabPagerViewController>(shared_from_this());
-    if (!bar->delegate()) bar->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
-    if (!bar->dataSource()) bar->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    bar->scrollsToTop = false;
-
-    const auto& style = settings().style;
-    auto& flow = stripLayout();
-    flow.setScrollDirection(ui::CollectionViewScrollDirection::horizontal);
-    flow.setMinimumInteritemSpacing(
-        style.buttonBarMinimumInteritemSpacing.value_or(flow.minimumInteritemSpacing()));
-    flow.setMinimumLineSpacing(style.buttonBarMinimumLineSpacing.value_or(flow.minimumLineSpacing()));
-    ui::EdgeInsets inset = flow.sectionInset();
-    inset.left = style.buttonBarLeftContentInset.value_or(inset.left);
-    inset.right = style.buttonBarRightContentInset.value_or(inset.right);
-    flow.setSectionInset(inset);
-
-    bar->showsHorizontalScrollIndicator = false;
-    bar->setBackgroundColor(style.buttonBarBackgroundColor ? style.buttonBarBackgroundColor
-                                                           : bar->backgroundColor());
-    bar->selectedBar()->setBackgroundColor(style.selectedBarBackgroundColor);
-    bar->setSelectedBarHeight(style.selectedBarHeight);
-    bar->selectedBarVerticalAlignment = style.selectedBarVerticalAlignment;
+    auto bar = Common::installStrip(*this, buttonBarView(), settings().style, Common::StripLook{},
+                                    std::static_pointer_cast<ui::CollectionViewDelegate>(self),
+                                    std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    setButtonBarView(bar);
 
     const auto& spec = *buttonBarItemSpec();
     if (const auto* nib = spec.asNibFile()) {

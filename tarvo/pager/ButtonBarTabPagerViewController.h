@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tarvo/pager/ButtonBarItemSpec.h"
+#include "tarvo/pager/ButtonBarPagerCommon.h"
 #include "tarvo/pager/ButtonBarTabPagerSettings.h"
 #include "tarvo/pager/ButtonBarView.h"
 #include "tarvo/pager/ButtonBarViewCell.h"
@@ -91,6 +92,8 @@ class ButtonBarTabPagerViewController : public TabPagerViewController,
     virtual std::vector<double> calculateWidths();
     std::vector<std::shared_ptr<Cell>> cellForItems(const std::vector<ui::IndexPath>& indexPaths,
                                                     bool reloadIfNotVisible);
+    // The tabs at some index paths for the callbacks: reloads hidden ones once the strip has shown cells.
+    ButtonBarPagerCommon::CellsAt<Cell> cellsAt();
     ButtonBarView& strip() const;
     ui::CollectionViewFlowLayout& stripLayout() const;
     IndicatorInfo indicatorInfo(const std::shared_ptr<ui::ViewController>& child);

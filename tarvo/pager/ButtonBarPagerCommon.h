@@ -1,0 +1,142 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tarvo/pager/ButtonBarArithmetic.h"
+#include "tarvo/pager/ButtonBarTabPagerSettings.h"
+#include "tarvo/pager/ButtonBarView.h"
+#include "tarvo/pager/IndicatorInfo.h"
+#include "tarvo/pager/TabPagerViewController.h"
+#include "tarvo/platform/ui/CollectionView.h"
+#include "tarvo/platform/ui/CollectionViewFlowLayout.h"
+
+namespace tarvo {
+
+// What the button-bar pagers (the title-tab one and the one generic over its cell) do alike: build and
+// set up the strip, work out the tab widths, answer item sizes, follow the pages and handle a tap. Each
+// pager keeps its own state and hooks and hands them in.
+class ButtonBarPagerCommon {
+  public:
+    static constexpr const char* cellIdentifier = "Cell";
+    static constexpr double defaultStripHeight = 44;
+
+    [[noreturn]] static void unwrappedNil();
+
+    // ---- Strip set-up
+    struct StripLook {
+        // A strip the pager builds gets this section inset where the style gives none.
+        std::optional<double> selfBuiltSideInset;
+        // Whether the style's vertical alignment replaces the strip's own.
+        bool takesVerticalAlignment = true;
+    };
+    // Builds a strip above the pages when `strip` is none (moving the container down), puts it in the
+    // pager's view, wires what is missing and applies the style's strip-level fields.
+    static std::shared_ptr<ButtonBarView> installStrip(
+        TabPagerViewController& pager, std::shared_ptr<ButtonBarView> strip,
+        const ButtonBarTabPagerSettings::Style& style, const StripLook& look,
+        const std::shared_ptr<ui::CollectionViewDelegate>& delegate,
+        const std::shared_ptr<ui::CollectionViewDataSource>& dataSource);
+    // Stops the process when the strip's layout is not a flow layout.
+    static ui::CollectionViewFlowLayout& flowLayout(ButtonBarView& strip);
+
+    // ---- Widths
+    // The width a title tab needs: the title in the style's font plus its margin on each side (the
+    // label's own font and a margin of 8 without a style, once the pager is gone).
+    static double titleWidth(const IndicatorInfo& info, const ButtonBarTabPagerSettings::Style* style);
+    // One round of the stretch over the strip's room, or none when `suggested` is final.
+    static std::optional<ButtonBarArithmetic::StretchStep> stretchStep(
+        ButtonBarView& strip, const std::vector<double>& minimumWidths, double suggested,
+        int previousLargeCells);
+    using Stretch = std::function<double(const std::vector<double>& minimumWidths, double suggested,
+                                         int previousLargeCells)>;
+    // The minimum widths, stretched through `stretch` to fill the strip when asked and when they fit.
+    static std::vector<double> widths(ButtonBarView& strip, std::vector<double> minimumWidths, bool fill,
+                                      const Stretch& stretch);
+    // The cached width of the item by the strip's height, taking the widths first when there are none.
+    static ui::Size itemSize(std::optional<std::vector<double>>& cache,
+                             const std::function<std::vector<double>()>& calculate,
+                             const ui::IndexPath& indexPath, ui::CollectionView& collectionView);
+
+    static IndicatorInfo indicatorInfo(TabPagerViewController& pager,
+                                       const std::shared_ptr<ui::ViewController>& child);
+
+    // ---- Selection
+    template <class Cell>
+    using Change = std::function<void(std::shared_ptr<Cell>, std::shared_ptr<Cell>, bool animated)>;
+    template <class Cell>
+    using ChangeProgressive = std::function<void(std::shared_ptr<Cell>, std::shared_ptr<Cell>,
+                                                 double progress, bool indexWasChanged, bool animated)>;
+    template <class Cell>
+    using CellsAt = std::function<std::vector<std::shared_ptr<Cell>>(const std::vector<ui::IndexPath>&)>;
+
+    // Tells the callback the pager's behaviour calls for, if set.
+    template <class Cell>
+    static void tell(TabPagerViewController& pager, const ChangeProgressive<Cell>& progressive,
+                     const Change<Cell>& plain, std::shared_ptr<Cell> oldCell, std::shared_ptr<Cell> newCell,
+                     bool animated) {
+        if (pager.pagerBehaviour().isProgressiveIndicator()) {
+            if (progressive) progressive(std::move(oldCell), std::move(newCell), 1, true, animated);
+        } else if (plain) {
+            plain(std::move(oldCell), std::move(newCell), animated);
+        }
+    }
+
+    // A tap on a tab other than the current one: the strip moves to it at once, page-change reports are
+    // ignored until the pages' scroll animation ends, the callbacks hear of it and the pages follow.
+    template <class Cell>
+    static void selectTab(TabPagerViewController& pager, ButtonBarView& strip, int item,
+                          bool& shouldUpdateButtonBarView, const CellsAt<Cell>& cellsAt,
+                          const ChangeProgressive<Cell>& progressive, const Change<Cell>& plain) {
+        if (item == pager.currentIndex()) return;
+        auto keepAlive = pager.shared_from_this();
+        strip.moveTo(item, true, SwipeDirection::none, PagerScroll::yes);
+        shouldUpdateButtonBarView = false;
+        const auto cells =
+            cellsAt({ui::IndexPath::forItem(pager.currentIndex()), ui::IndexPath::forItem(item)});
+        tell<Cell>(pager, progressive, plain, cells.front(), cells.back(), true);
+        pager.moveToViewController(item, true);
+    }
+
+    // A plain page change: the strip moves to the new tab and the callback hears of it.
+    template <class Cell>
+    static void followPage(TabPagerViewController& pager, ButtonBarView& strip, int fromIndex, int toIndex,
+                           bool animatedStrip, const CellsAt<Cell>& cellsAt, const Change<Cell>& plain) {
+        strip.moveTo(toIndex, animatedStrip,
+                     toIndex < fromIndex ? SwipeDirection::right : SwipeDirection::left, PagerScroll::yes);
+        if (!plain) return;
+        const auto cells = cellsAt(changedPaths(pager, fromIndex, toIndex));
+        plain(cells.front(), cells.back(), true);
+    }
+
+    // A step of a swipe: the strip follows it and the callback hears of it.
+    template <class Cell>
+    static void followProgress(TabPagerViewController& pager, ButtonBarView& strip, int fromIndex,
+                               int toIndex, double progress, bool indexWasChanged,
+                               const CellsAt<Cell>& cellsAt, const ChangeProgressive<Cell>& progressive) {
+        strip.move(fromIndex, toIndex, progress, PagerScroll::yes);
+        if (!progressive) return;
+        const auto cells = cellsAt(changedPaths(pager, fromIndex, toIndex));
+        progressive(cells.front(), cells.back(), progress, indexWasChanged, true);
+    }
+
+    // The visible tabs at `indexPaths` that are of the cell class (none for the others).
+    template <class Cell>
+    static std::vector<std::shared_ptr<Cell>> visibleCells(ButtonBarView& strip,
+                                                           const std::vector<ui::IndexPath>& indexPaths) {
+        std::vector<std::shared_ptr<Cell>> cells;
+        cells.reserve(indexPaths.size());
+        for (const auto& path : indexPaths)
+            cells.push_back(std::dynamic_pointer_cast<Cell>(strip.cellForItem(path)));
+        return cells;
+    }
+
+  private:
+    // The tab the selection left (the destination when the current page is already `fromIndex`) and the
+    // current one.
+    static std::vector<ui::IndexPath> changedPaths(TabPagerViewController& pager, int fromIndex, int toIndex);
+};
+
+}  // namespace tarvo
