@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tarvo/platform/foundation/Bundle.h"
-#include "tarvo/platform/foundation/FatalError.h"
 #include "tarvo/rsa/ClearMessage.h"
 #include "tarvo/rsa/EncryptedMessage.h"
 #include "tarvo/rsa/PrivateKey.h"
@@ -44,19 +43,22 @@ namespace {
 using tarvo::TarvoRSAError;
 using tarvo::foundation::Data;
 
+// A NULL where the interface needs a value: reported, never dereferenced.
+struct InvalidArgument {};
+
 template <typename T>
-const T& require(const T* handle, const char* function) {
-    if (!handle) tarvo::foundation::fatalError(std::string(function) + ": a required argument is NULL");
+const T& require(const T* handle) {
+    if (!handle) throw InvalidArgument{};
     return *handle;
 }
 
-std::string text(const char* value, const char* function) {
-    return std::string(&require(value, function));
+std::string text(const char* value) {
+    return std::string(&require(value));
 }
 
-Data bytesIn(const uint8_t* bytes, size_t length, const char* function) {
+Data bytesIn(const uint8_t* bytes, size_t length) {
     if (!length) return {};
-    require(bytes, function);
+    require(bytes);
     return Data(bytes, bytes + length);
 }
 
@@ -64,26 +66,27 @@ void report(TarvoError* error, const char* domain, long code) {
     if (error) *error = TarvoError{domain, code};
 }
 
-// Runs `body`; a thrown error becomes the out-parameter and a zero result. Nothing thrown crosses into C.
+// Runs `body`, argument conversion included; whatever it throws becomes the out-parameter and a zero
+// result. Nothing thrown crosses into C, and nothing here stops the host.
 template <typename Body>
-auto guarded(TarvoError* error, Body&& body) -> decltype(body()) {
+auto guarded(TarvoError* error, Body&& body) noexcept -> decltype(body()) {
     try {
         return body();
+    } catch (const InvalidArgument&) {
+        report(error, TARVO_INTERFACE_ERROR_DOMAIN, TARVO_INTERFACE_ERROR_INVALID_ARGUMENT);
     } catch (const TarvoRSAError& rsaError) {
         report(error, TARVO_RSA_ERROR_DOMAIN, rsaError.code());
     } catch (const std::system_error& fileError) {
         report(error, TARVO_FILE_ERROR_DOMAIN, fileError.code().value());
-    } catch (const std::bad_alloc&) {
-        tarvo::foundation::fatalError("out of memory in the RSA layer");
-    } catch (const std::exception& other) {
-        tarvo::foundation::fatalError(std::string("unexpected failure in the RSA layer: ") + other.what());
+    } catch (...) {
+        report(error, TARVO_INTERFACE_ERROR_DOMAIN, TARVO_INTERFACE_ERROR_INTERNAL);
     }
     return {};
 }
 
 char* stringOut(const std::string& value) {
     char* out = static_cast<char*>(std::malloc(value.size() + 1));
-    if (!out) tarvo::foundation::fatalError("out of memory in the RSA layer");
+    if (!out) throw std::bad_alloc();
     std::memcpy(out, value.c_str(), value.size() + 1);
     return out;
 }
@@ -91,7 +94,7 @@ char* stringOut(const std::string& value) {
 // Never NULL, even for no bytes, so NULL keeps meaning "absent" or "failed".
 uint8_t* bytesOut(const Data& value, size_t* length) {
     auto* out = static_cast<uint8_t*>(std::malloc(value.empty() ? 1 : value.size()));
-    if (!out) tarvo::foundation::fatalError("out of memory in the RSA layer");
+    if (!out) throw std::bad_alloc();
     if (!value.empty()) std::memcpy(out, value.data(), value.size());
     if (length) *length = value.size();
     return out;
@@ -112,58 +115,50 @@ template <typename Handle, typename K>
 struct KeyFunctions {
     static Handle* wrap(std::shared_ptr<K> key) { return new Handle{std::move(key)}; }
 
-    static Handle* initWithData(const uint8_t* bytes, size_t length, TarvoError* error,
-                                const char* function) {
-        Data data = bytesIn(bytes, length, function);
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromData(data)); });
+    static Handle* initWithData(const uint8_t* bytes, size_t length, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* { return wrap(K::fromData(bytesIn(bytes, length))); });
     }
-    static Handle* initWithReference(const TarvoKeyReference* reference, TarvoError* error,
-                                     const char* function) {
-        const auto& ref = require(reference, function);
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromReference(ref.value)); });
+    static Handle* initWithReference(const TarvoKeyReference* reference, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* { return wrap(K::fromReference(require(reference).value)); });
     }
-    static Handle* initWithBase64(const char* base64, TarvoError* error, const char* function) {
-        std::string value = text(base64, function);
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromBase64Encoded(value)); });
+    static Handle* initWithBase64(const char* base64, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* { return wrap(K::fromBase64Encoded(text(base64))); });
     }
-    static Handle* initWithPem(const char* pem, TarvoError* error, const char* function) {
-        std::string value = text(pem, function);
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromPemEncoded(value)); });
+    static Handle* initWithPem(const char* pem, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* { return wrap(K::fromPemEncoded(text(pem))); });
     }
-    static Handle* initWithPemNamed(const char* name, const char* bundlePath, TarvoError* error,
-                                    const char* function) {
-        std::string value = text(name, function);
-        tarvo::foundation::Bundle bundle(text(bundlePath, function));
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromPemNamed(value, bundle)); });
+    static Handle* initWithPemNamed(const char* name, const char* bundlePath, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* {
+            const tarvo::foundation::Bundle bundle(text(bundlePath));
+            return wrap(K::fromPemNamed(text(name), bundle));
+        });
     }
-    static Handle* initWithDerNamed(const char* name, const char* bundlePath, TarvoError* error,
-                                    const char* function) {
-        std::string value = text(name, function);
-        tarvo::foundation::Bundle bundle(text(bundlePath, function));
-        return guarded(error, [&]() -> Handle* { return wrap(K::fromDerNamed(value, bundle)); });
+    static Handle* initWithDerNamed(const char* name, const char* bundlePath, TarvoError* error) {
+        return guarded(error, [&]() -> Handle* {
+            const tarvo::foundation::Bundle bundle(text(bundlePath));
+            return wrap(K::fromDerNamed(text(name), bundle));
+        });
     }
-    static TarvoKeyReference* reference(const Handle* key, const char* function) {
-        return new TarvoKeyReference{require(key, function).value->reference()};
+    static TarvoKeyReference* reference(const Handle* key) {
+        return guarded(nullptr, [&]() -> TarvoKeyReference* {
+            return new TarvoKeyReference{require(key).value->reference()};
+        });
     }
-    static uint8_t* originalData(const Handle* key, size_t* length, const char* function) {
-        const auto& original = require(key, function).value->originalData();
-        if (!original) {
-            if (length) *length = 0;
-            return nullptr;
-        }
-        return bytesOut(*original, length);
+    static uint8_t* originalData(const Handle* key, size_t* length) {
+        if (length) *length = 0;
+        return guarded(nullptr, [&]() -> uint8_t* {
+            const auto& original = require(key).value->originalData();
+            return original ? bytesOut(*original, length) : nullptr;
+        });
     }
-    static char* pemString(const Handle* key, TarvoError* error, const char* function) {
-        const auto& value = require(key, function).value;
-        return guarded(error, [&]() -> char* { return stringOut(value->pemString()); });
+    static char* pemString(const Handle* key, TarvoError* error) {
+        return guarded(error, [&]() -> char* { return stringOut(require(key).value->pemString()); });
     }
-    static uint8_t* data(const Handle* key, size_t* length, TarvoError* error, const char* function) {
-        const auto& value = require(key, function).value;
-        return guarded(error, [&]() -> uint8_t* { return bytesOut(value->data(), length); });
+    static uint8_t* data(const Handle* key, size_t* length, TarvoError* error) {
+        return guarded(error, [&]() -> uint8_t* { return bytesOut(require(key).value->data(), length); });
     }
-    static char* base64String(const Handle* key, TarvoError* error, const char* function) {
-        const auto& value = require(key, function).value;
-        return guarded(error, [&]() -> char* { return stringOut(value->base64String()); });
+    static char* base64String(const Handle* key, TarvoError* error) {
+        return guarded(error, [&]() -> char* { return stringOut(require(key).value->base64String()); });
     }
 };
 
@@ -174,148 +169,156 @@ using PrivateKeyFunctions = KeyFunctions<TarvoPrivateKey, tarvo::PrivateKey>;
 
 extern "C" {
 
-void tarvo_string_free(char* string) {
+void tarvo_string_free(char* string) noexcept {
     std::free(string);
 }
-void tarvo_bytes_free(uint8_t* bytes) {
+void tarvo_bytes_free(uint8_t* bytes) noexcept {
     std::free(bytes);
 }
 
-bool tarvo_digest_type_init_with_raw_value(long raw_value, TarvoDigestType* digest_type) {
+bool tarvo_digest_type_init_with_raw_value(long raw_value, TarvoDigestType* digest_type) noexcept {
     tarvo::Signature::DigestType value{};
     if (!digestTypeFrom(raw_value, value)) return false;
     if (digest_type) *digest_type = static_cast<TarvoDigestType>(raw_value);
     return true;
 }
 
-void tarvo_key_reference_release(TarvoKeyReference* reference) {
+void tarvo_key_reference_release(TarvoKeyReference* reference) noexcept {
     delete reference;
 }
 
 // Public key.
 
-TarvoPublicKey* tarvo_public_key_init_with_data(const uint8_t* bytes, size_t length, TarvoError* error) {
-    return PublicKeyFunctions::initWithData(bytes, length, error, __func__);
+TarvoPublicKey* tarvo_public_key_init_with_data(const uint8_t* bytes, size_t length,
+                                                TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithData(bytes, length, error);
 }
-TarvoPublicKey* tarvo_public_key_init_with_reference(const TarvoKeyReference* reference, TarvoError* error) {
-    return PublicKeyFunctions::initWithReference(reference, error, __func__);
+TarvoPublicKey* tarvo_public_key_init_with_reference(const TarvoKeyReference* reference,
+                                                     TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithReference(reference, error);
 }
-TarvoPublicKey* tarvo_public_key_init_with_base64_encoded(const char* base64, TarvoError* error) {
-    return PublicKeyFunctions::initWithBase64(base64, error, __func__);
+TarvoPublicKey* tarvo_public_key_init_with_base64_encoded(const char* base64, TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithBase64(base64, error);
 }
-TarvoPublicKey* tarvo_public_key_init_with_pem_encoded(const char* pem, TarvoError* error) {
-    return PublicKeyFunctions::initWithPem(pem, error, __func__);
+TarvoPublicKey* tarvo_public_key_init_with_pem_encoded(const char* pem, TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithPem(pem, error);
 }
 TarvoPublicKey* tarvo_public_key_init_with_pem_named(const char* name, const char* bundle_path,
-                                                     TarvoError* error) {
-    return PublicKeyFunctions::initWithPemNamed(name, bundle_path, error, __func__);
+                                                     TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithPemNamed(name, bundle_path, error);
 }
 TarvoPublicKey* tarvo_public_key_init_with_der_named(const char* name, const char* bundle_path,
-                                                     TarvoError* error) {
-    return PublicKeyFunctions::initWithDerNamed(name, bundle_path, error, __func__);
+                                                     TarvoError* error) noexcept {
+    return PublicKeyFunctions::initWithDerNamed(name, bundle_path, error);
 }
-TarvoKeyReference* tarvo_public_key_reference(const TarvoPublicKey* key) {
-    return PublicKeyFunctions::reference(key, __func__);
+TarvoKeyReference* tarvo_public_key_reference(const TarvoPublicKey* key) noexcept {
+    return PublicKeyFunctions::reference(key);
 }
-uint8_t* tarvo_public_key_original_data(const TarvoPublicKey* key, size_t* length) {
-    return PublicKeyFunctions::originalData(key, length, __func__);
+uint8_t* tarvo_public_key_original_data(const TarvoPublicKey* key, size_t* length) noexcept {
+    return PublicKeyFunctions::originalData(key, length);
 }
-char* tarvo_public_key_pem_string(const TarvoPublicKey* key, TarvoError* error) {
-    return PublicKeyFunctions::pemString(key, error, __func__);
+char* tarvo_public_key_pem_string(const TarvoPublicKey* key, TarvoError* error) noexcept {
+    return PublicKeyFunctions::pemString(key, error);
 }
-uint8_t* tarvo_public_key_data(const TarvoPublicKey* key, size_t* length, TarvoError* error) {
-    return PublicKeyFunctions::data(key, length, error, __func__);
+uint8_t* tarvo_public_key_data(const TarvoPublicKey* key, size_t* length, TarvoError* error) noexcept {
+    return PublicKeyFunctions::data(key, length, error);
 }
-char* tarvo_public_key_base64_string(const TarvoPublicKey* key, TarvoError* error) {
-    return PublicKeyFunctions::base64String(key, error, __func__);
+char* tarvo_public_key_base64_string(const TarvoPublicKey* key, TarvoError* error) noexcept {
+    return PublicKeyFunctions::base64String(key, error);
 }
-TarvoPublicKey** tarvo_public_keys_with_pem_encoded(const char* pem) {
-    const auto keys = tarvo::PublicKey::publicKeys(text(pem, __func__));
-    auto** list = static_cast<TarvoPublicKey**>(std::calloc(keys.size() + 1, sizeof(TarvoPublicKey*)));
-    if (!list) tarvo::foundation::fatalError("out of memory in the RSA layer");
-    for (std::size_t i = 0; i < keys.size(); ++i) list[i] = PublicKeyFunctions::wrap(keys[i]);
-    return list;
+TarvoPublicKey** tarvo_public_keys_with_pem_encoded(const char* pem) noexcept {
+    auto** list = guarded(nullptr, [&]() -> TarvoPublicKey** {
+        const auto keys = tarvo::PublicKey::publicKeys(text(pem));
+        auto** out = static_cast<TarvoPublicKey**>(std::calloc(keys.size() + 1, sizeof(TarvoPublicKey*)));
+        if (!out) throw std::bad_alloc();
+        for (std::size_t i = 0; i < keys.size(); ++i) out[i] = PublicKeyFunctions::wrap(keys[i]);
+        return out;
+    });
+    // Still a list (an empty one) for a NULL text, as promised; NULL only when no memory is left.
+    return list ? list : static_cast<TarvoPublicKey**>(std::calloc(1, sizeof(TarvoPublicKey*)));
 }
-void tarvo_public_key_list_release(TarvoPublicKey** keys) {
+void tarvo_public_key_list_release(TarvoPublicKey** keys) noexcept {
     if (!keys) return;
     for (TarvoPublicKey** key = keys; *key; ++key) delete *key;
     std::free(keys);
 }
-void tarvo_public_key_release(TarvoPublicKey* key) {
+void tarvo_public_key_release(TarvoPublicKey* key) noexcept {
     delete key;
 }
 
 // Private key.
 
-TarvoPrivateKey* tarvo_private_key_init_with_data(const uint8_t* bytes, size_t length, TarvoError* error) {
-    return PrivateKeyFunctions::initWithData(bytes, length, error, __func__);
+TarvoPrivateKey* tarvo_private_key_init_with_data(const uint8_t* bytes, size_t length,
+                                                  TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithData(bytes, length, error);
 }
 TarvoPrivateKey* tarvo_private_key_init_with_reference(const TarvoKeyReference* reference,
-                                                       TarvoError* error) {
-    return PrivateKeyFunctions::initWithReference(reference, error, __func__);
+                                                       TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithReference(reference, error);
 }
-TarvoPrivateKey* tarvo_private_key_init_with_base64_encoded(const char* base64, TarvoError* error) {
-    return PrivateKeyFunctions::initWithBase64(base64, error, __func__);
+TarvoPrivateKey* tarvo_private_key_init_with_base64_encoded(const char* base64, TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithBase64(base64, error);
 }
-TarvoPrivateKey* tarvo_private_key_init_with_pem_encoded(const char* pem, TarvoError* error) {
-    return PrivateKeyFunctions::initWithPem(pem, error, __func__);
+TarvoPrivateKey* tarvo_private_key_init_with_pem_encoded(const char* pem, TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithPem(pem, error);
 }
 TarvoPrivateKey* tarvo_private_key_init_with_pem_named(const char* name, const char* bundle_path,
-                                                       TarvoError* error) {
-    return PrivateKeyFunctions::initWithPemNamed(name, bundle_path, error, __func__);
+                                                       TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithPemNamed(name, bundle_path, error);
 }
 TarvoPrivateKey* tarvo_private_key_init_with_der_named(const char* name, const char* bundle_path,
-                                                       TarvoError* error) {
-    return PrivateKeyFunctions::initWithDerNamed(name, bundle_path, error, __func__);
+                                                       TarvoError* error) noexcept {
+    return PrivateKeyFunctions::initWithDerNamed(name, bundle_path, error);
 }
-TarvoKeyReference* tarvo_private_key_reference(const TarvoPrivateKey* key) {
-    return PrivateKeyFunctions::reference(key, __func__);
+TarvoKeyReference* tarvo_private_key_reference(const TarvoPrivateKey* key) noexcept {
+    return PrivateKeyFunctions::reference(key);
 }
-uint8_t* tarvo_private_key_original_data(const TarvoPrivateKey* key, size_t* length) {
-    return PrivateKeyFunctions::originalData(key, length, __func__);
+uint8_t* tarvo_private_key_original_data(const TarvoPrivateKey* key, size_t* length) noexcept {
+    return PrivateKeyFunctions::originalData(key, length);
 }
-char* tarvo_private_key_pem_string(const TarvoPrivateKey* key, TarvoError* error) {
-    return PrivateKeyFunctions::pemString(key, error, __func__);
+char* tarvo_private_key_pem_string(const TarvoPrivateKey* key, TarvoError* error) noexcept {
+    return PrivateKeyFunctions::pemString(key, error);
 }
-uint8_t* tarvo_private_key_data(const TarvoPrivateKey* key, size_t* length, TarvoError* error) {
-    return PrivateKeyFunctions::data(key, length, error, __func__);
+uint8_t* tarvo_private_key_data(const TarvoPrivateKey* key, size_t* length, TarvoError* error) noexcept {
+    return PrivateKeyFunctions::data(key, length, error);
 }
-char* tarvo_private_key_base64_string(const TarvoPrivateKey* key, TarvoError* error) {
-    return PrivateKeyFunctions::base64String(key, error, __func__);
+char* tarvo_private_key_base64_string(const TarvoPrivateKey* key, TarvoError* error) noexcept {
+    return PrivateKeyFunctions::base64String(key, error);
 }
-void tarvo_private_key_release(TarvoPrivateKey* key) {
+void tarvo_private_key_release(TarvoPrivateKey* key) noexcept {
     delete key;
 }
 
 // Clear message.
 
-TarvoClearMessage* tarvo_clear_message_init_with_data(const uint8_t* bytes, size_t length) {
-    return new TarvoClearMessage{std::make_shared<tarvo::ClearMessage>(bytesIn(bytes, length, __func__))};
+TarvoClearMessage* tarvo_clear_message_init_with_data(const uint8_t* bytes, size_t length) noexcept {
+    return guarded(nullptr, [&]() -> TarvoClearMessage* {
+        return new TarvoClearMessage{std::make_shared<tarvo::ClearMessage>(bytesIn(bytes, length))};
+    });
 }
 TarvoClearMessage* tarvo_clear_message_init_with_string(const char* string, unsigned long encoding,
-                                                        TarvoError* error) {
-    std::string value = text(string, __func__);
+                                                        TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoClearMessage* {
-        return new TarvoClearMessage{std::make_shared<tarvo::ClearMessage>(value, encodingFrom(encoding))};
+        return new TarvoClearMessage{
+            std::make_shared<tarvo::ClearMessage>(text(string), encodingFrom(encoding))};
     });
 }
-TarvoClearMessage* tarvo_clear_message_init_with_base64_encoded(const char* base64, TarvoError* error) {
-    std::string value = text(base64, __func__);
+TarvoClearMessage* tarvo_clear_message_init_with_base64_encoded(const char* base64,
+                                                                TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoClearMessage* {
-        return new TarvoClearMessage{tarvo::ClearMessage::fromBase64Encoded(value)};
+        return new TarvoClearMessage{tarvo::ClearMessage::fromBase64Encoded(text(base64))};
     });
 }
-char* tarvo_clear_message_base64_string(const TarvoClearMessage* message) {
-    return stringOut(require(message, __func__).value->base64String());
+char* tarvo_clear_message_base64_string(const TarvoClearMessage* message) noexcept {
+    return guarded(nullptr, [&]() -> char* { return stringOut(require(message).value->base64String()); });
 }
-uint8_t* tarvo_clear_message_data(const TarvoClearMessage* message, size_t* length) {
-    return bytesOut(require(message, __func__).value->data(), length);
+uint8_t* tarvo_clear_message_data(const TarvoClearMessage* message, size_t* length) noexcept {
+    return guarded(nullptr, [&]() -> uint8_t* { return bytesOut(require(message).value->data(), length); });
 }
 char* tarvo_clear_message_string_with_encoding(const TarvoClearMessage* message, unsigned long encoding,
-                                               TarvoError* error) {
-    const auto& value = require(message, __func__).value;
+                                               TarvoError* error) noexcept {
     return guarded(error, [&]() -> char* {
-        const std::string text = value->string(encodingFrom(encoding));
+        const std::string text = require(message).value->string(encodingFrom(encoding));
         // Cut at a NUL, the text would come back shorter than the message: refuse it instead.
         if (text.find('\0') != std::string::npos) throw TarvoRSAError::dataToStringConversionFailed();
         return stringOut(text);
@@ -323,18 +326,16 @@ char* tarvo_clear_message_string_with_encoding(const TarvoClearMessage* message,
 }
 TarvoEncryptedMessage* tarvo_clear_message_encrypted_with(const TarvoClearMessage* message,
                                                           const TarvoPublicKey* key, uint32_t padding,
-                                                          TarvoError* error) {
-    const auto& value = require(message, __func__).value;
-    const auto& publicKey = require(key, __func__).value;
+                                                          TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoEncryptedMessage* {
-        return new TarvoEncryptedMessage{value->encrypted(*publicKey, padding)};
+        return new TarvoEncryptedMessage{require(message).value->encrypted(*require(key).value, padding)};
     });
 }
 TarvoSignature* tarvo_clear_message_signed_with(const TarvoClearMessage* message, const TarvoPrivateKey* key,
-                                                long digest_type, TarvoError* error) {
-    const auto& value = require(message, __func__).value;
-    const auto& privateKey = require(key, __func__).value;
+                                                long digest_type, TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoSignature* {
+        const auto& value = require(message).value;
+        const auto& privateKey = require(key).value;
         tarvo::Signature::DigestType digestType{};
         if (!digestTypeFrom(digest_type, digestType))
             throw TarvoRSAError::signatureCreateFailed(tarvo::security::status::param);
@@ -344,80 +345,79 @@ TarvoSignature* tarvo_clear_message_signed_with(const TarvoClearMessage* message
 TarvoVerificationResult* tarvo_clear_message_verify_with(const TarvoClearMessage* message,
                                                          const TarvoPublicKey* key,
                                                          const TarvoSignature* signature, long digest_type,
-                                                         TarvoError* error) {
-    const auto& value = require(message, __func__).value;
-    const auto& publicKey = require(key, __func__).value;
-    const auto& signatureValue = require(signature, __func__).value;
+                                                         TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoVerificationResult* {
+        const auto& value = require(message).value;
+        const auto& publicKey = require(key).value;
+        const auto& signatureValue = require(signature).value;
         tarvo::Signature::DigestType digestType{};
         if (!digestTypeFrom(digest_type, digestType))
             throw TarvoRSAError::signatureVerifyFailed(tarvo::security::status::param);
         return new TarvoVerificationResult{value->verify(*publicKey, *signatureValue, digestType)};
     });
 }
-void tarvo_clear_message_release(TarvoClearMessage* message) {
+void tarvo_clear_message_release(TarvoClearMessage* message) noexcept {
     delete message;
 }
 
 // Encrypted message.
 
-TarvoEncryptedMessage* tarvo_encrypted_message_init_with_data(const uint8_t* bytes, size_t length) {
-    return new TarvoEncryptedMessage{
-        std::make_shared<tarvo::EncryptedMessage>(bytesIn(bytes, length, __func__))};
-}
-TarvoEncryptedMessage* tarvo_encrypted_message_init_with_base64_encoded(const char* base64,
-                                                                        TarvoError* error) {
-    std::string value = text(base64, __func__);
-    return guarded(error, [&]() -> TarvoEncryptedMessage* {
-        return new TarvoEncryptedMessage{tarvo::EncryptedMessage::fromBase64Encoded(value)};
+TarvoEncryptedMessage* tarvo_encrypted_message_init_with_data(const uint8_t* bytes, size_t length) noexcept {
+    return guarded(nullptr, [&]() -> TarvoEncryptedMessage* {
+        return new TarvoEncryptedMessage{std::make_shared<tarvo::EncryptedMessage>(bytesIn(bytes, length))};
     });
 }
-char* tarvo_encrypted_message_base64_string(const TarvoEncryptedMessage* message) {
-    return stringOut(require(message, __func__).value->base64String());
+TarvoEncryptedMessage* tarvo_encrypted_message_init_with_base64_encoded(const char* base64,
+                                                                        TarvoError* error) noexcept {
+    return guarded(error, [&]() -> TarvoEncryptedMessage* {
+        return new TarvoEncryptedMessage{tarvo::EncryptedMessage::fromBase64Encoded(text(base64))};
+    });
 }
-uint8_t* tarvo_encrypted_message_data(const TarvoEncryptedMessage* message, size_t* length) {
-    return bytesOut(require(message, __func__).value->data(), length);
+char* tarvo_encrypted_message_base64_string(const TarvoEncryptedMessage* message) noexcept {
+    return guarded(nullptr, [&]() -> char* { return stringOut(require(message).value->base64String()); });
+}
+uint8_t* tarvo_encrypted_message_data(const TarvoEncryptedMessage* message, size_t* length) noexcept {
+    return guarded(nullptr, [&]() -> uint8_t* { return bytesOut(require(message).value->data(), length); });
 }
 TarvoClearMessage* tarvo_encrypted_message_decrypted_with(const TarvoEncryptedMessage* message,
                                                           const TarvoPrivateKey* key, uint32_t padding,
-                                                          TarvoError* error) {
-    const auto& value = require(message, __func__).value;
-    const auto& privateKey = require(key, __func__).value;
+                                                          TarvoError* error) noexcept {
     return guarded(error, [&]() -> TarvoClearMessage* {
-        return new TarvoClearMessage{value->decrypted(*privateKey, padding)};
+        return new TarvoClearMessage{require(message).value->decrypted(*require(key).value, padding)};
     });
 }
-void tarvo_encrypted_message_release(TarvoEncryptedMessage* message) {
+void tarvo_encrypted_message_release(TarvoEncryptedMessage* message) noexcept {
     delete message;
 }
 
 // Signature.
 
-TarvoSignature* tarvo_signature_init_with_data(const uint8_t* bytes, size_t length) {
-    return new TarvoSignature{std::make_shared<tarvo::Signature>(bytesIn(bytes, length, __func__))};
-}
-TarvoSignature* tarvo_signature_init_with_base64_encoded(const char* base64, TarvoError* error) {
-    std::string value = text(base64, __func__);
-    return guarded(error, [&]() -> TarvoSignature* {
-        return new TarvoSignature{tarvo::Signature::fromBase64Encoded(value)};
+TarvoSignature* tarvo_signature_init_with_data(const uint8_t* bytes, size_t length) noexcept {
+    return guarded(nullptr, [&]() -> TarvoSignature* {
+        return new TarvoSignature{std::make_shared<tarvo::Signature>(bytesIn(bytes, length))};
     });
 }
-char* tarvo_signature_base64_string(const TarvoSignature* signature) {
-    return stringOut(require(signature, __func__).value->base64String());
+TarvoSignature* tarvo_signature_init_with_base64_encoded(const char* base64, TarvoError* error) noexcept {
+    return guarded(error, [&]() -> TarvoSignature* {
+        return new TarvoSignature{tarvo::Signature::fromBase64Encoded(text(base64))};
+    });
 }
-uint8_t* tarvo_signature_data(const TarvoSignature* signature, size_t* length) {
-    return bytesOut(require(signature, __func__).value->data(), length);
+char* tarvo_signature_base64_string(const TarvoSignature* signature) noexcept {
+    return guarded(nullptr, [&]() -> char* { return stringOut(require(signature).value->base64String()); });
 }
-void tarvo_signature_release(TarvoSignature* signature) {
+uint8_t* tarvo_signature_data(const TarvoSignature* signature, size_t* length) noexcept {
+    return guarded(nullptr, [&]() -> uint8_t* { return bytesOut(require(signature).value->data(), length); });
+}
+void tarvo_signature_release(TarvoSignature* signature) noexcept {
     delete signature;
 }
 
 // Verification result.
 
-bool tarvo_verification_result_is_successful(const TarvoVerificationResult* result) {
-    return require(result, __func__).isSuccessful;
+bool tarvo_verification_result_is_successful(const TarvoVerificationResult* result) noexcept {
+    return result && result->isSuccessful;
 }
-void tarvo_verification_result_release(TarvoVerificationResult* result) {
+void tarvo_verification_result_release(TarvoVerificationResult* result) noexcept {
     delete result;
 }
 

@@ -58,7 +58,46 @@ TEST(CInterface, NamedFiles) {
     EXPECT_EQ(tarvo_c_test_files(folder.path().c_str()), 0);
 }
 
-TEST(CInterfaceDeathTest, NullHandleStopsTheProcess) {
-    EXPECT_DEATH(tarvo_clear_message_base64_string(nullptr),
-                 "Fatal error: tarvo_clear_message_base64_string: a required argument is NULL");
+TEST(CInterface, NullArgumentsAreRefusedWithAnErrorInsteadOfStoppingTheHost) {
+    const auto refused = [](auto call) {
+        TarvoError error = {nullptr, 0};
+        const bool empty = !call(&error);
+        return empty && error.domain && std::string(error.domain) == TARVO_INTERFACE_ERROR_DOMAIN &&
+               error.code == TARVO_INTERFACE_ERROR_INVALID_ARGUMENT;
+    };
+    const std::string pem = testKey2048().publicX509Pem;
+    TarvoPublicKey* key = tarvo_public_key_init_with_pem_encoded(pem.c_str(), nullptr);
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(refused([](TarvoError* e) { return tarvo_public_key_init_with_pem_encoded(nullptr, e); }));
+    EXPECT_TRUE(
+        refused([](TarvoError* e) { return tarvo_private_key_init_with_base64_encoded(nullptr, e); }));
+    EXPECT_TRUE(refused([](TarvoError* e) { return tarvo_public_key_init_with_data(nullptr, 12, e); }));
+    EXPECT_TRUE(refused([](TarvoError* e) { return tarvo_public_key_init_with_reference(nullptr, e); }));
+    EXPECT_TRUE(refused([](TarvoError* e) { return tarvo_public_key_init_with_pem_named("k", nullptr, e); }));
+    EXPECT_TRUE(refused([](TarvoError* e) { return tarvo_public_key_pem_string(nullptr, e); }));
+    EXPECT_TRUE(refused([](TarvoError* e) {
+        return tarvo_clear_message_init_with_string(nullptr, TARVO_STRING_ENCODING_UTF8, e);
+    }));
+    EXPECT_TRUE(refused([&](TarvoError* e) {
+        return tarvo_clear_message_encrypted_with(nullptr, key, TARVO_PADDING_PKCS1, e);
+    }));
+    EXPECT_TRUE(refused([](TarvoError* e) {
+        return tarvo_encrypted_message_decrypted_with(nullptr, nullptr, TARVO_PADDING_PKCS1, e);
+    }));
+    EXPECT_TRUE(refused([](TarvoError* e) {
+        return tarvo_clear_message_verify_with(nullptr, nullptr, nullptr, TARVO_DIGEST_TYPE_SHA256, e);
+    }));
+    // Functions without an error parameter answer NULL or false.
+    EXPECT_EQ(tarvo_clear_message_base64_string(nullptr), nullptr);
+    EXPECT_EQ(tarvo_signature_init_with_data(nullptr, 4), nullptr);
+    EXPECT_EQ(tarvo_public_key_reference(nullptr), nullptr);
+    size_t length = 99;
+    EXPECT_EQ(tarvo_public_key_original_data(nullptr, &length), nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(tarvo_verification_result_is_successful(nullptr));
+    TarvoPublicKey** none = tarvo_public_keys_with_pem_encoded(nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none[0], nullptr);
+    tarvo_public_key_list_release(none);
+    tarvo_public_key_release(key);
 }
