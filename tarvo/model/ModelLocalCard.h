@@ -6,7 +6,7 @@ namespace tarvo {
 
 // One entry of the local card-token store as an object: a card token and its security token.
 class ModelLocalCard {
-public:
+  public:
     ModelLocalCard() = default;
     ModelLocalCard(std::string token, std::string securityToken)
         : token(std::move(token)), securityToken(std::move(securityToken)) {}

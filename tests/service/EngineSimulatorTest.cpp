@@ -112,8 +112,10 @@ TEST_F(EngineSimulatorTest, AWalletCardCanBeSavedListedRegisteredPaidWithAndRemo
     ASSERT_TRUE(paid && payment->payment);
     EXPECT_TRUE(payment->payment->accepted);
 
+    const std::string removalSignature =
+        keys.encryptToBase64(enginesim::SimulatedEngines::removalDigest("9011", card.token, user, kVendor));
     auto [removed, removeError, gone] = call<ModelCard>(
-        [&](auto completion) { wallet.deleteCard("s", kVendor, user, card.token, completion); });
+        [&](auto completion) { wallet.deleteCard(removalSignature, kVendor, user, card.token, completion); });
     EXPECT_TRUE(removed);
     EXPECT_TRUE(simulator().engines().savedCards(user).empty());
 }

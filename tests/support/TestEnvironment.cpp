@@ -42,8 +42,12 @@ ManualClockScope::~ManualClockScope() {
     loop.setClock(nullptr);
 }
 
-void ManualClockScope::advance(double seconds) { foundation::RunLoop::main().advance(seconds); }
+void ManualClockScope::advance(double seconds) {
+    foundation::RunLoop::main().advance(seconds);
+}
 
-void ManualClockScope::runUntilIdle() { foundation::RunLoop::main().runUntilIdle(); }
+void ManualClockScope::runUntilIdle() {
+    foundation::RunLoop::main().runUntilIdle();
+}
 
 }  // namespace tarvo::testing

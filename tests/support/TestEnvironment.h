@@ -9,14 +9,14 @@ namespace tarvo::testing {
 
 // A private TARVO_HOME for the duration of a test; removed with everything in it afterwards.
 class TemporaryHome {
-public:
+  public:
     TemporaryHome();
     ~TemporaryHome();
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
     bool hadPrevious_ = false;
@@ -24,7 +24,7 @@ private:
 
 // Installs a manual clock on the main run loop and drops pending work; restores a system clock after.
 class ManualClockScope {
-public:
+  public:
     ManualClockScope();
     ~ManualClockScope();
     ManualClockScope(const ManualClockScope&) = delete;
@@ -34,7 +34,7 @@ public:
     void advance(double seconds);
     void runUntilIdle();
 
-private:
+  private:
     std::shared_ptr<foundation::ManualClock> clock_;
 };
 

@@ -18,7 +18,8 @@ const Bundle& Bundle::library() {
         if (const char* env = std::getenv("TARVO_RESOURCES"); env && *env) return Bundle(env);
         // A program run from the build tree finds the freshly drawn resources there.
         std::error_code ec;
-        if (std::string build = TARVO_BUILD_RESOURCE_DIR; !build.empty() && std::filesystem::is_directory(build, ec))
+        if (std::string build = TARVO_BUILD_RESOURCE_DIR;
+            !build.empty() && std::filesystem::is_directory(build, ec))
             return Bundle(build);
         return Bundle(TARVO_INSTALL_RESOURCE_DIR);
     }();

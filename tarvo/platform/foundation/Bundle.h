@@ -7,7 +7,7 @@ namespace tarvo::foundation {
 
 // A bundle is a folder of resources looked up by name.
 class Bundle {
-public:
+  public:
     explicit Bundle(std::string path) : path_(std::move(path)) {}
 
     // The library's own resources: $TARVO_RESOURCES when set, else the folder chosen at build time.
@@ -21,7 +21,7 @@ public:
     // Full path of "<name>.<type>" (or "<name>" when `type` is empty) when that file exists.
     std::optional<std::string> path(const std::string& name, const std::string& type) const;
 
-private:
+  private:
     std::string path_;
 };
 

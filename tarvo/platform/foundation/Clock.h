@@ -7,7 +7,7 @@ namespace tarvo::foundation {
 
 // The time the run loop schedules timers, delayed blocks and animation frames on, in seconds.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double now() const = 0;
     // True when time only moves when a test moves it.
@@ -16,7 +16,7 @@ public:
 
 // Real monotonic time, for programs.
 class SystemClock final : public Clock {
-public:
+  public:
     double now() const override {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -25,12 +25,12 @@ public:
 
 // Time that only moves when told to; tests own it.
 class ManualClock final : public Clock {
-public:
+  public:
     double now() const override { return now_.load(); }
     bool isManual() const override { return true; }
     void set(double seconds) { now_.store(seconds); }
 
-private:
+  private:
     std::atomic<double> now_{0.0};
 };
 

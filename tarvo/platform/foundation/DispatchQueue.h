@@ -10,7 +10,7 @@ namespace tarvo::foundation {
 
 // The main queue runs blocks on the main run loop; the global queue on a small pool of worker threads.
 class DispatchQueue {
-public:
+  public:
     using Block = std::function<void()>;
 
     static DispatchQueue& main();
@@ -27,7 +27,7 @@ public:
     DispatchQueue& operator=(const DispatchQueue&) = delete;
     ~DispatchQueue();
 
-private:
+  private:
     explicit DispatchQueue(bool isMain);
     struct Pool;
     bool isMain_;
@@ -36,14 +36,14 @@ private:
 
 // A counting semaphore with a bounded wait, for the rare synchronous call.
 class DispatchSemaphore {
-public:
+  public:
     explicit DispatchSemaphore(long value = 0) : value_(value) {}
     void signal();
     // Waits up to `seconds`; returns false on time-out.
     bool wait(double seconds);
     void wait();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     long value_;

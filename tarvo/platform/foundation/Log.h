@@ -41,7 +41,7 @@ void log(const Items&... items) {
 
 // Captures every line logged while it lives; restores the previous sink afterwards.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -51,7 +51,7 @@ public:
     bool contains(std::string_view fragment) const;
     void clear();
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
     LogSink previous_;

@@ -17,7 +17,7 @@ namespace tarvo::foundation {
 // every pass (the user interface hooks its layout pass there). Everything it runs, it runs on the
 // thread that pumps it.
 class RunLoop {
-public:
+  public:
     using Block = std::function<void()>;
     using TimerId = std::uint64_t;
 
@@ -68,7 +68,7 @@ public:
 
     static constexpr double kFrame = 1.0 / 60.0;
 
-private:
+  private:
     RunLoop() = default;
 
     struct Timer {

@@ -10,17 +10,24 @@ namespace tarvo::security {
 namespace {
 const EVP_MD* md(DigestAlgorithm algorithm) {
     switch (algorithm) {
-        case DigestAlgorithm::sha1: return EVP_sha1();
-        case DigestAlgorithm::sha224: return EVP_sha224();
-        case DigestAlgorithm::sha256: return EVP_sha256();
-        case DigestAlgorithm::sha384: return EVP_sha384();
-        case DigestAlgorithm::sha512: return EVP_sha512();
+        case DigestAlgorithm::sha1:
+            return EVP_sha1();
+        case DigestAlgorithm::sha224:
+            return EVP_sha224();
+        case DigestAlgorithm::sha256:
+            return EVP_sha256();
+        case DigestAlgorithm::sha384:
+            return EVP_sha384();
+        case DigestAlgorithm::sha512:
+            return EVP_sha512();
     }
     throw std::invalid_argument("unknown digest algorithm");
 }
 }  // namespace
 
-std::size_t digestLength(DigestAlgorithm algorithm) { return std::size_t(EVP_MD_get_size(md(algorithm))); }
+std::size_t digestLength(DigestAlgorithm algorithm) {
+    return std::size_t(EVP_MD_get_size(md(algorithm)));
+}
 
 foundation::Data digest(DigestAlgorithm algorithm, const void* bytes, std::size_t length) {
     foundation::Data out(digestLength(algorithm));
