@@ -44,6 +44,14 @@ struct AnimationEngine {
         static int depth = 0;
         return depth;
     }
+    struct TransactionSettings {
+        double duration = Transaction::defaultAnimationDuration;
+        bool disableActions = false;
+    };
+    static std::vector<TransactionSettings>& transactionSettings() {
+        static auto* stack = new std::vector<TransactionSettings>();
+        return *stack;
+    }
     static std::vector<std::function<void()>>& pending() {
         static auto* queue = new std::vector<std::function<void()>>();
         return *queue;
@@ -100,9 +108,26 @@ struct AnimationEngine {
         animation.stop(true);
     }
 
+    // A change inside an open transaction to a layer with implicit actions.
+    static void implicitChange(Layer& layer, const char* key, const AnimationValue& from, const AnimationValue& to) {
+        if (transactionSettings().empty() || !layer.hasImplicitActions) return;
+        const TransactionSettings& settings = transactionSettings().back();
+        if (settings.disableActions || settings.duration <= 0) return;
+        auto animation = std::make_shared<Animation>();
+        animation->keyPath = key;
+        animation->fromValue = from;
+        animation->toValue = to;
+        animation->duration = settings.duration;
+        layer.addAnimation(animation, key);
+    }
+
     static void propertyChanged(Layer& layer, const char* key, const AnimationValue& from,
                                 const AnimationValue& to) {
-        if (contexts().empty() || !contexts().back().batch || !layer.view_) return;
+        if (contexts().empty() || !contexts().back().batch) {
+            implicitChange(layer, key, from, to);
+            return;
+        }
+        if (!layer.view_) return;
         // A view still under construction has no owner yet; its first geometry is not animated.
         if (layer.view_->weak_from_this().expired()) return;
         const Context& context = contexts().back();
@@ -231,13 +256,33 @@ void Layer::changed(const char* key, const AnimationValue& from, const Animation
 
 void Transaction::begin() {
     ++AnimationEngine::transactions();
+    AnimationEngine::transactionSettings().emplace_back();
     AnimationEngine::hold();
 }
 
 void Transaction::commit() {
     if (AnimationEngine::transactions() == 0) return;
     --AnimationEngine::transactions();
+    AnimationEngine::transactionSettings().pop_back();
     AnimationEngine::release();
+}
+
+double Transaction::animationDuration() {
+    const auto& stack = AnimationEngine::transactionSettings();
+    return stack.empty() ? defaultAnimationDuration : stack.back().duration;
+}
+
+void Transaction::setAnimationDuration(double seconds) {
+    if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty()) stack.back().duration = seconds;
+}
+
+bool Transaction::disableActions() {
+    const auto& stack = AnimationEngine::transactionSettings();
+    return !stack.empty() && stack.back().disableActions;
+}
+
+void Transaction::setDisableActions(bool disable) {
+    if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty()) stack.back().disableActions = disable;
 }
 
 bool Transaction::isOpen() {

@@ -116,12 +116,21 @@ class BasicAnimation : public Animation {
 };
 
 // Groups changes: completions of animations removed inside a transaction are delivered after the
-// outermost commit.
+// outermost commit. Inside an open transaction, a change to a layer with implicit actions
+// (`Layer::hasImplicitActions`) is animated over the transaction's duration unless its actions are
+// disabled; changes inside a `View::animate` block follow that block instead.
 class Transaction {
   public:
+    static constexpr double defaultAnimationDuration = 0.25;
+
     static void begin();
     static void commit();
     static bool isOpen();
+    // The innermost open transaction's settings; setting them with none open does nothing.
+    static double animationDuration();
+    static void setAnimationDuration(double seconds);
+    static bool disableActions();
+    static void setDisableActions(bool disable);
 };
 
 }  // namespace tarvo::ui

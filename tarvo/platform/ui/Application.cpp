@@ -109,7 +109,11 @@ void Application::reset() {
     keyWindow_.reset();
     statusBarStyle_ = StatusBarStyle::defaultStyle;
     statusBarHidden_ = false;
+    lastStatusBarStyleAnimated_ = false;
+    lastStatusBarAnimation_ = StatusBarAnimation::none;
     orientation_ = InterfaceOrientation::portrait;
+    deviceOrientation_ = InterfaceOrientation::portrait;
+    supportedInterfaceOrientationsForWindow = nullptr;
     state_ = ApplicationState::active;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ enum class InterfaceOrientation {
 
 enum class ApplicationState { active, inactive, background };
 
+// How the status bar goes in or out of view.
+enum class StatusBarAnimation { none = 0, fade = 1, slide = 2 };
+
 // Notification names and user-info keys, as the mobile framework spells them.
 inline constexpr const char* kApplicationDidBecomeActiveNotification =
     "UIApplicationDidBecomeActiveNotification";
@@ -30,6 +34,8 @@ inline constexpr const char* kApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
 inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kDeviceOrientationDidChangeNotification =
+    "UIDeviceOrientationDidChangeNotification";
 inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
@@ -50,12 +56,31 @@ class Application {
     std::vector<std::shared_ptr<Window>> windows() const;
 
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-    void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+    void setStatusBarStyle(StatusBarStyle style) { setStatusBarStyle(style, false); }
+    void setStatusBarStyle(StatusBarStyle style, bool animated) {
+        statusBarStyle_ = style;
+        lastStatusBarStyleAnimated_ = animated;
+    }
+    // Whether the last style change was animated (tests).
+    bool lastStatusBarStyleAnimated() const { return lastStatusBarStyleAnimated_; }
     bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::none) {
+        statusBarHidden_ = hidden;
+        lastStatusBarAnimation_ = animation;
+    }
+    // How the last visibility change went (tests).
+    StatusBarAnimation lastStatusBarAnimation() const { return lastStatusBarAnimation_; }
     // Reads the style and visibility again from the key window's controllers.
     void updateStatusBarAppearance();
     InterfaceOrientation statusBarOrientation() const { return orientation_; }
     void setStatusBarOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
+    // The device's physical orientation; a rotation moves it together with the status bar's.
+    InterfaceOrientation deviceOrientation() const { return deviceOrientation_; }
+    void setDeviceOrientation(InterfaceOrientation orientation) { deviceOrientation_ = orientation; }
+
+    // The application delegate's answer to which orientations a window supports (a mask of
+    // `1 << orientation` bits); empty when the delegate does not answer that question.
+    std::function<std::uint32_t(const std::shared_ptr<Window>&)> supportedInterfaceOrientationsForWindow;
 
     ApplicationState applicationState() const { return state_; }
     // Moves the state and posts the matching notifications (the application is the sender).
@@ -89,7 +114,10 @@ class Application {
     std::weak_ptr<Window> keyWindow_;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::defaultStyle;
     bool statusBarHidden_ = false;
+    bool lastStatusBarStyleAnimated_ = false;
+    StatusBarAnimation lastStatusBarAnimation_ = StatusBarAnimation::none;
     InterfaceOrientation orientation_ = InterfaceOrientation::portrait;
+    InterfaceOrientation deviceOrientation_ = InterfaceOrientation::portrait;
     ApplicationState state_ = ApplicationState::active;
     std::uint64_t observer_ = 0;
 };

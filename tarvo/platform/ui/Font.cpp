@@ -64,6 +64,16 @@ Font Font::systemFont(double size) {
     return Font(".SystemFont", std::string(kSans), size, Weight::regular, false);
 }
 
+Font Font::preferredFontForTextStyle(const std::string& style) {
+    // The platform's sizes at the default text-size setting.
+    if (style == "UICTFontTextStyleHeadline") return boldSystemFont(17);
+    if (style == "UICTFontTextStyleSubhead") return systemFont(15);
+    if (style == "UICTFontTextStyleFootnote") return systemFont(13);
+    if (style == "UICTFontTextStyleCaption1") return systemFont(12);
+    if (style == "UICTFontTextStyleCaption2") return systemFont(11);
+    return systemFont(17);
+}
+
 Font Font::boldSystemFont(double size) {
     return Font(".SystemFont-Bold", std::string(kSans), size, Weight::bold, false);
 }

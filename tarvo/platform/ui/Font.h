@@ -19,6 +19,9 @@ class Font {
 
     static Font systemFont(double size);
     static Font boldSystemFont(double size);
+    // The font the user's text-size setting gives a text style ("UICTFontTextStyleBody", ...): the
+    // platform's default sizes; an unknown style reads as the body style.
+    static Font preferredFontForTextStyle(const std::string& style);
     // The font with that name, or the system font of that size (keeping a weight the name states).
     static Font named(const std::string& name, double size);
     // Whether `named` recognises the family of the name instead of falling back.

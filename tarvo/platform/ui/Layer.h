@@ -59,6 +59,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::optional<Color> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<Color> color);
 
+    // A free-standing layer of the platform animates its changes inside a transaction; a view's own
+    // layer does not. Off by default, since every layer here backs a view.
+    bool hasImplicitActions = false;
+
     double cornerRadius = 0;
     bool masksToBounds = false;
     double borderWidth = 0;

@@ -265,4 +265,18 @@ void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordi
     for (auto& child : std::vector(children_)) child->viewWillTransition(size, coordinator);
 }
 
+std::uint32_t ViewController::supportedInterfaceOrientations() const {
+    return (1u << static_cast<int>(InterfaceOrientation::portrait)) |
+           (1u << static_cast<int>(InterfaceOrientation::landscapeLeft)) |
+           (1u << static_cast<int>(InterfaceOrientation::landscapeRight));
+}
+
+void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    for (auto& child : std::vector(children_)) child->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) {
+    for (auto& child : std::vector(children_)) child->didRotateFromInterfaceOrientation(fromOrientation);
+}
+
 }  // namespace tarvo::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ class NavigationItem;
 class Storyboard;
 class View;
 class Window;
+enum class InterfaceOrientation;
 
 enum class ModalPresentationStyle {
     automatic = -2,
@@ -137,6 +139,15 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
     // ---- Size transitions: the default forwards to the children.
     virtual void viewWillTransition(Size size, TransitionCoordinator& coordinator);
+
+    // ---- Rotation. A rotation (`Window::rotateToInterfaceOrientation`) calls `willRotate...` before
+    // the window changes size and `didRotate...` once the size change is over; the defaults forward to
+    // the children, so an override calls them too.
+    virtual bool shouldAutorotate() const { return true; }
+    // A mask of `1 << orientation` bits; every orientation but upside down, as on a phone.
+    virtual std::uint32_t supportedInterfaceOrientations() const;
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation);
 
     // The storyboard this controller was instantiated from.
     std::shared_ptr<Storyboard> storyboard() const { return storyboard_; }

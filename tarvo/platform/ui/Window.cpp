@@ -78,7 +78,7 @@ void Window::setHidden(bool hidden) {
     if (!hidden && root_ && !rootAppeared_) runAppearance(root_);
 }
 
-void Window::transitionToSize(Size size, double duration) {
+void Window::transitionToSize(Size size, double duration, std::function<void()> completion) {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     auto coordinator = std::make_shared<TransitionCoordinator>(size, duration);
     std::vector<std::shared_ptr<ViewController>> controllers;
@@ -92,7 +92,31 @@ void Window::transitionToSize(Size size, double duration) {
             self->layoutIfNeeded();
             coordinator->runAlongside();
         },
-        [coordinator](bool) { coordinator->runCompletions(); });
+        [coordinator, completion = std::move(completion)](bool) {
+            coordinator->runCompletions();
+            if (completion) completion();
+        });
+}
+
+namespace {
+bool isLandscape(InterfaceOrientation orientation) {
+    return orientation == InterfaceOrientation::landscapeLeft || orientation == InterfaceOrientation::landscapeRight;
+}
+}  // namespace
+
+void Window::rotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    auto& app = Application::shared();
+    const InterfaceOrientation from = app.statusBarOrientation();
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    for (auto c = root_; c; c = c->presentedViewController()) controllers.push_back(c);
+    for (auto& c : controllers) c->willRotateToInterfaceOrientation(orientation, duration);
+    app.setStatusBarOrientation(orientation);
+    app.setDeviceOrientation(orientation);
+    Size size = bounds().size;
+    if (isLandscape(from) != isLandscape(orientation)) size = {size.height, size.width};
+    transitionToSize(size, duration, [controllers, from] {
+        for (auto& c : controllers) c->didRotateFromInterfaceOrientation(from);
+    });
 }
 
 bool Window::makeFirstResponder(const std::shared_ptr<View>& responder) {

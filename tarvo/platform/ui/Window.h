@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "tarvo/platform/ui/GestureRecognizer.h"
@@ -8,6 +9,7 @@
 namespace tarvo::ui {
 
 class ViewController;
+enum class InterfaceOrientation;
 
 // The root of a view tree. Holds the root view controller, the first responder and the safe-area
 // insets (settable, so tests can play a notched phone), and takes simulated touches at window points.
@@ -36,7 +38,13 @@ class Window : public View {
     // A size change: `viewWillTransition` on the root (and what it presents) with a coordinator, the
     // resize inside an animation of `duration`, a layout pass, then the coordinator's completions once
     // the animation is over (through the clock).
-    void transitionToSize(Size size, double duration = 0.3);
+    void transitionToSize(Size size, double duration = 0.3, std::function<void()> completion = {});
+
+    // A device rotation (tests): `willRotateToInterfaceOrientation` on the root and what it presents,
+    // the status bar and device orientations move, the window takes the new size (width and height
+    // swapped between portrait and landscape) like `transitionToSize`, then
+    // `didRotateFromInterfaceOrientation` with the old orientation once the size change is over.
+    void rotateToInterfaceOrientation(InterfaceOrientation orientation, double duration = 0.3);
 
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
     // Replaces the first responder (none with nullptr). Becoming the first one posts keyboard
