@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tarvo/cardcapture/CardCaptureContext.h"
 #include "tarvo/cardcapture/CardCaptureCreditCardInfo.h"
