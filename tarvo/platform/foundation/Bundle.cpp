@@ -1,5 +1,6 @@
 #include "tarvo/platform/foundation/Bundle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,16 +11,37 @@
 #ifndef TARVO_BUILD_RESOURCE_DIR
 #define TARVO_BUILD_RESOURCE_DIR ""
 #endif
+#ifndef TARVO_BUILD_TREE_DIR
+#define TARVO_BUILD_TREE_DIR ""
+#endif
 
 namespace tarvo::foundation {
+
+namespace {
+
+bool runsFromBuildTree() {
+    const std::filesystem::path tree = TARVO_BUILD_TREE_DIR;
+    if (tree.empty()) return false;
+    std::error_code ec;
+    const auto exe =
+        std::filesystem::weakly_canonical(std::filesystem::read_symlink("/proc/self/exe", ec), ec);
+    if (ec) return false;
+    const auto root = std::filesystem::weakly_canonical(tree, ec);
+    if (ec) return false;
+    const auto [rootEnd, exeAt] = std::mismatch(root.begin(), root.end(), exe.begin(), exe.end());
+    return rootEnd == root.end();
+}
+
+}  // namespace
 
 const Bundle& Bundle::library() {
     static const Bundle bundle = [] {
         if (const char* env = std::getenv("TARVO_RESOURCES"); env && *env) return Bundle(env);
-        // A program run from the build tree finds the freshly drawn resources there.
+        // Only a program of the build tree itself (tests, tools) takes the freshly drawn resources there;
+        // a host linking the installed library always gets the installed ones.
         std::error_code ec;
         if (std::string build = TARVO_BUILD_RESOURCE_DIR;
-            !build.empty() && std::filesystem::is_directory(build, ec))
+            !build.empty() && runsFromBuildTree() && std::filesystem::is_directory(build, ec))
             return Bundle(build);
         return Bundle(TARVO_INSTALL_RESOURCE_DIR);
     }();
