@@ -1,8 +1,42 @@
 #include "tarvo/cardcapture/CardCaptureBundle.h"
 
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "tarvo/cardcapture/CardCaptureBundleData.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
+#include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/Paths.h"
+#include "tarvo/platform/foundation/PropertyList.h"
+#include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/ui/Screen.h"
 
 namespace tarvo {
+
+namespace {
+
+struct State {
+    // Held while the archive is unpacked: the preload runs on a worker while the main thread may ask
+    // for the bundle.
+    std::recursive_mutex unpacking;
+    std::mutex instance;
+    bool attempted = false;
+    std::shared_ptr<CardCaptureBundle> shared;
+    std::optional<foundation::Data> archiveOverride;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Empty, absolute and parent-reaching paths would write outside the bundle folder.
+bool isSafePath(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
+}
+
+}  // namespace
 
 CardCaptureBundle::CardCaptureBundle() {
     throw CardCaptureException("Singleton",
@@ -10,34 +44,126 @@ CardCaptureBundle::CardCaptureBundle() {
 }
 
 std::shared_ptr<CardCaptureBundle> CardCaptureBundle::sharedInstance() {
-    return nullptr;
+    State& s = state();
+    std::lock_guard lock(s.instance);
+    if (!s.attempted) {
+        s.attempted = true;
+        // Rewritten at each first use in a process, so a changed library never serves stale files.
+        if (expandBundleAndSave()) s.shared = std::make_shared<CardCaptureBundle>(Private{});
+    }
+    return s.shared;
 }
+
 std::optional<foundation::Bundle> CardCaptureBundle::NSBundle() {
-    return std::nullopt;
+    const auto path = bundlePath();
+    if (!path) return std::nullopt;
+    std::lock_guard lock(state().unpacking);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*path, ec) && !expandBundleAndSave()) return std::nullopt;
+    return foundation::Bundle(*path);
 }
-std::shared_ptr<ui::Image> CardCaptureBundle::imageNamed(const std::string&) {
+
+std::shared_ptr<ui::Image> CardCaptureBundle::imageNamed(const std::string& name) {
+    const auto bundle = NSBundle();
+    if (!bundle) return nullptr;
+    std::string base = name, extension;
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < name.size()) {
+        base = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    std::string device;
+    switch (ui::Device::current().userInterfaceIdiom()) {
+        case ui::UserInterfaceIdiom::phone:
+        case ui::UserInterfaceIdiom::unspecified:
+            device = "~iphone";
+            break;
+        case ui::UserInterfaceIdiom::pad:
+            device = "~ipad";
+            break;
+    }
+    const double screenScale = ui::Screen::main().scale();
+    const std::string scale =
+        screenScale > 1.0 ? "@" + std::to_string(static_cast<int>(std::lround(screenScale))) + "x" : "";
+    std::vector<std::pair<std::string, bool>> candidates;  // name, holds the scale suffix
+    if (!scale.empty() && !device.empty()) candidates.emplace_back(base + scale + device + extension, true);
+    if (!scale.empty()) candidates.emplace_back(base + scale + extension, true);
+    if (!device.empty()) candidates.emplace_back(base + device + extension, false);
+    candidates.emplace_back(base + extension, false);
+    for (const auto& [candidate, scaled] : candidates) {
+        const auto path = bundle->path(candidate, "");
+        if (!path) continue;
+        if (auto image = ui::Image::fromFile(*path, scaled ? screenScale : 1)) return image;
+    }
     return nullptr;
 }
+
 std::optional<std::string> CardCaptureBundle::bundlePath() {
-    return std::nullopt;
+    const std::string caches = foundation::cachesDirectory();
+    if (caches.empty()) return std::nullopt;
+    return caches + "/CardCaptureBundle.bundle";
 }
-std::optional<CardCaptureBundle::Entries> CardCaptureBundle::expandBundle(const foundation::Data&) {
-    return std::nullopt;
+
+std::optional<CardCaptureBundle::Entries> CardCaptureBundle::expandBundle(const foundation::Data& archive) {
+    using Kind = foundation::PropertyListValue::Kind;
+    const auto root = foundation::parseBinaryPropertyList(archive);
+    if (!root || root->kind != Kind::array) return std::nullopt;
+    Entries entries;
+    for (const auto& entry : root->array) {
+        if (entry.kind != Kind::array || entry.array.size() != 2 || entry.array[0].kind != Kind::string ||
+            entry.array[1].kind != Kind::data)
+            return std::nullopt;
+        if (!isSafePath(entry.array[0].string)) return std::nullopt;
+        entries[entry.array[0].string] = entry.array[1].data;
+    }
+    return entries;
 }
+
 std::optional<CardCaptureBundle::Entries> CardCaptureBundle::expandBundle() {
-    return std::nullopt;
+    State& s = state();
+    std::lock_guard lock(s.unpacking);
+    return expandBundle(s.archiveOverride ? *s.archiveOverride : archiveData());
 }
-bool CardCaptureBundle::saveBundle(const Entries&) {
-    return false;
+
+bool CardCaptureBundle::saveBundle(const Entries& entries) {
+    const auto root = bundlePath();
+    if (!root) return false;
+    std::lock_guard lock(state().unpacking);
+    std::error_code ec;
+    std::filesystem::create_directories(*root, ec);
+    if (!std::filesystem::is_directory(*root, ec)) return false;
+    for (const auto& [path, contents] : entries) {
+        if (!isSafePath(path)) return false;
+        const std::string file = *root + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        if (ec) return false;
+        const std::string_view bytes(reinterpret_cast<const char*>(contents.data()), contents.size());
+        if (!foundation::writeFileAtomically(file, bytes, 0644)) return false;
+    }
+    return true;
 }
+
 bool CardCaptureBundle::expandBundleAndSave() {
-    return false;
+    std::lock_guard lock(state().unpacking);
+    const auto entries = expandBundle();
+    return entries && saveBundle(*entries);
 }
+
 const foundation::Data& CardCaptureBundle::archiveData() {
-    static const foundation::Data empty;
-    return empty;
+    static const foundation::Data data(CardCaptureBundle_data,
+                                       CardCaptureBundle_data + CardCaptureBundle_data_length);
+    return data;
 }
-void CardCaptureBundle::resetForTesting(std::optional<foundation::Data>) {}
+
+void CardCaptureBundle::resetForTesting(std::optional<foundation::Data> archive) {
+    State& s = state();
+    std::scoped_lock lock(s.unpacking, s.instance);
+    s.archiveOverride = std::move(archive);
+    s.attempted = false;
+    s.shared.reset();
+}
+
 CardCaptureBundle::Error CardCaptureBundle::selfTestErrorWithMessage(const std::string& message) {
     return {"CardCaptureBundle", -1, message};
 }

@@ -1,32 +1,159 @@
 #include "tarvo/cardcapture/CardCaptureLocalizer.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include "tarvo/cardcapture/CardCaptureBundle.h"
+#include "tarvo/platform/foundation/DispatchQueue.h"
+#include "tarvo/platform/foundation/Locale.h"
+#include "tarvo/platform/foundation/StringsTable.h"
+
 namespace tarvo {
+
+namespace {
+
+struct Caches {
+    std::mutex mutex;
+    std::shared_ptr<CardCaptureLocalizer> current;
+    std::shared_ptr<CardCaptureLocalizer> fallback;
+};
+
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool sameBundle(const std::optional<foundation::Bundle>& a, const std::optional<foundation::Bundle>& b) {
+    if (!a || !b) return !a && !b;
+    return a->bundlePath() == b->bundlePath();
+}
+
+std::map<std::string, std::string> readTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return foundation::parseStringsTable(text).value_or(std::map<std::string, std::string>{});
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string CardCaptureLocalizer::mappedLanguage(const std::string& languageOrLocale) {
+    static constexpr std::array<std::pair<const char*, const char*>, 6> map = {{
+        {"zh_cn", "zh-Hans"},
+        {"zh_tw", "zh-Hant_TW"},
+        {"zh_hk", "zh-Hant"},
+        {"en_uk", "en_GB"},
+        {"en_ie", "en_GB"},
+        {"no", "nb"},
+    }};
+    const std::string lower = lowercase(languageOrLocale);
+    for (const auto& [from, to] : map)
+        if (lower == from) return to;
+    return languageOrLocale;
+}
 
 CardCaptureLocalizer::CardCaptureLocalizer(const std::string& languageOrLocale,
                                            const std::optional<foundation::Bundle>& bundle)
-    : languageOrLocale_(languageOrLocale), bundle_(bundle) {}
+    : languageOrLocale_(languageOrLocale), bundle_(bundle) {
+    if (!bundle_) return;
+    const auto tablePath = [&](const std::string& name) {
+        return bundle_->path("strings/" + name, "strings");
+    };
+    std::string name = mappedLanguage(languageOrLocale);
+    auto path = tablePath(name);
+    if (!path) {
+        if (const std::size_t underscore = languageOrLocale.find('_'); underscore != std::string::npos) {
+            name = languageOrLocale.substr(0, underscore);
+            path = tablePath(name);
+        }
+    }
+    if (!path) {
+        name = "en";
+        path = tablePath(name);
+    }
+    if (!path) return;
+    tableName_ = name;
+    stringsDictionary_ = readTable(*path);
+    sortedKeys_.reserve(stringsDictionary_.size());
+    for (const auto& [key, value] : stringsDictionary_) sortedKeys_.push_back(key);
+}
 
 std::shared_ptr<CardCaptureLocalizer> CardCaptureLocalizer::localizerForLanguageOrLocale(
     const std::string& languageOrLocale, const std::optional<foundation::Bundle>& bundle) {
-    return std::make_shared<CardCaptureLocalizer>(languageOrLocale, bundle);
+    Caches& c = caches();
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.current && c.current->languageOrLocale_ == languageOrLocale &&
+            sameBundle(c.current->bundle_, bundle))
+            return c.current;
+    }
+    auto localizer = std::make_shared<CardCaptureLocalizer>(languageOrLocale, bundle);
+    std::lock_guard lock(c.mutex);
+    c.current = localizer;
+    return localizer;
 }
+
 std::shared_ptr<CardCaptureLocalizer> CardCaptureLocalizer::fallbackLocalizerForBundle(
     const std::optional<foundation::Bundle>& bundle) {
-    return std::make_shared<CardCaptureLocalizer>("en_US", bundle);
+    Caches& c = caches();
+    std::lock_guard lock(c.mutex);
+    if (!c.fallback) c.fallback = std::make_shared<CardCaptureLocalizer>("en_US", bundle);
+    return c.fallback;
 }
-std::string CardCaptureLocalizer::localizeString(const std::string&) const {
-    return "";
+
+std::string CardCaptureLocalizer::localizeString(const std::string& key) const {
+    if (key.empty()) return "";
+    auto it = stringsDictionary_.find(key);
+    if (it == stringsDictionary_.end()) return "";
+    return filterOutCommonErrors(it->second);
 }
+
 std::string CardCaptureLocalizer::filterOutCommonErrors(const std::string& value) {
-    return value;
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    std::string text = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    replaceAll(text, "  ", " ");
+    replaceAll(text, "...", "\u2026");
+    return text;
 }
-ui::TextAlignment CardCaptureLocalizer::textAlignmentForLanguageOrLocale(const std::string&) {
-    return ui::TextAlignment::left;
+
+ui::TextAlignment CardCaptureLocalizer::textAlignmentForLanguageOrLocale(
+    const std::string& languageOrLocale) {
+    const std::string language =
+        languageOrLocale.empty() ? foundation::Locale::preferredLanguages().front() : languageOrLocale;
+    return foundation::Locale::characterDirection(language.substr(0, 2)) ==
+                   foundation::Locale::LanguageDirection::rightToLeft
+               ? ui::TextAlignment::right
+               : ui::TextAlignment::left;
 }
-void CardCaptureLocalizer::preload() {}
-std::string CardCaptureLocalizer::mappedLanguage(const std::string& languageOrLocale) {
-    return languageOrLocale;
+
+void CardCaptureLocalizer::preload() {
+    foundation::DispatchQueue::global().async([] {
+        if (auto bundle = CardCaptureBundle::sharedInstance()) bundle->NSBundle();
+    });
 }
-void CardCaptureLocalizer::resetCachesForTesting() {}
+
+void CardCaptureLocalizer::resetCachesForTesting() {
+    Caches& c = caches();
+    std::lock_guard lock(c.mutex);
+    c.current.reset();
+    c.fallback.reset();
+}
 
 }  // namespace tarvo

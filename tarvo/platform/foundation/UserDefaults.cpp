@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "tarvo/platform/foundation/AtomicFile.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
@@ -60,22 +61,6 @@ nlohmann::json readObject(const std::string& path) {
     return parsed;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectory(const std::string& dir) {
-    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 // Temporary files left behind by a writer that died mid-write. Only called with the lock file held, so
 // no live writer owns one of them.
 void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
@@ -87,19 +72,8 @@ void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
 }
 
 bool replaceFile(const std::string& dir, const std::string& fileName, const std::string& contents) {
-    const std::string prefix = "." + fileName + ".tmp";
-    removeStaleTemporaries(dir, prefix);
-    std::string temp = dir + "/" + prefix + "XXXXXX";
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    const bool written =
-        ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), contents) && ::fsync(fd.get()) == 0 && fd.close();
-    if (!written || ::rename(temp.c_str(), (dir + "/" + fileName).c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    syncDirectory(dir);
-    return true;
+    removeStaleTemporaries(dir, atomicTemporaryPrefix(fileName));
+    return writeFileAtomically(dir + "/" + fileName, contents, 0600);
 }
 
 }  // namespace
