@@ -28,6 +28,8 @@ class NavigationBar : public View {
 
     std::optional<Color> barTintColor;
     bool isTranslucent = true;
+    // The platform's bar style: 0 default, 1 black. The bar's `tintColor` (a view's) colours its buttons.
+    long barStyle = 0;
 
     // Places the bar button items at the edges. A title view with a size of its own keeps the frame its
     // owner gave; one without is sized to fit, narrowed to the room between the items and centred.

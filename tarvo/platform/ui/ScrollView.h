@@ -58,6 +58,8 @@ class ScrollView : public View {
     void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(EdgeInsets insets);
+    // Where the indicators run; kept for the callers that set it (the indicators are not drawn).
+    EdgeInsets scrollIndicatorInsets;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     virtual void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -164,6 +164,7 @@ bool TextField::becomeFirstResponder() {
         return false;
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
+    if (rightView_) setNeedsLayout();
     selection_ = {text16::length(text_), 0};
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::editingDidBegin);
@@ -177,6 +178,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     View::resignFirstResponder();
     editing_ = false;
+    if (rightView_) setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActions(ControlEvent::editingDidEnd);
     post(textDidEndEditingNotification, this);
@@ -194,6 +196,56 @@ std::string TextField::displayText() const {
     std::string dots;
     for (std::size_t i = 0, n = text16::length(text_); i < n; ++i) dots += "\u2022";
     return dots;
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    if (view == rightView_) return;
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+    if (mode == rightViewMode_) return;
+    rightViewMode_ = mode;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool TextField::showsRightView() const {
+    if (!rightView_) return false;
+    switch (rightViewMode_) {
+        case TextFieldViewMode::never:
+            return false;
+        case TextFieldViewMode::whileEditing:
+            return editing_;
+        case TextFieldViewMode::unlessEditing:
+            return !editing_;
+        case TextFieldViewMode::always:
+            return true;
+    }
+    return false;
+}
+
+Rect TextField::rightViewRect() const {
+    if (!showsRightView()) return Rect::zero();
+    const Rect b = bounds();
+    const Size size = rightView_->frame().size;
+    return {b.maxX() - horizontalPadding() - size.width, b.minY() + (b.height() - size.height) / 2,
+            size.width, size.height};
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    if (!rightView_) return;
+    if (showsRightView()) {
+        const Rect rect = rightViewRect();
+        if (rightView_->frame() != rect) rightView_->setFrame(rect);
+        if (rightView_->superview().get() != this) addSubview(rightView_);
+    } else {
+        rightView_->removeFromSuperview();
+    }
 }
 
 double TextField::horizontalPadding() const {
@@ -237,9 +289,11 @@ void TextField::draw(GraphicsContext& context, const Rect& /*rect*/) {
     const AttributedString text(shown, {font_, color, paragraph});
     const double height = TextMeasurer::current().size(text).height;
     const double pad = horizontalPadding();
-    context.drawText(
-        text, {b.origin.x + pad, b.origin.y + (b.size.height - height) / 2, b.size.width - 2 * pad, height},
-        1);
+    const double right = showsRightView() ? rightView_->frame().width() : 0;
+    context.drawText(text,
+                     {b.origin.x + pad, b.origin.y + (b.size.height - height) / 2,
+                      std::max(0.0, b.size.width - 2 * pad - right), height},
+                     1);
 }
 
 }  // namespace tarvo::ui

@@ -47,6 +47,8 @@ enum class KeyboardType {
 enum class TextAutocorrectionType { defaultType, no, yes };
 enum class TextAutocapitalizationType { none, words, sentences, allCharacters };
 enum class ReturnKeyType { defaultType, go, next, done, search, send };
+// When an overlay view (the clear button, the right view) shows.
+enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 
 // One line of editable UTF-8 text. The user's edits are simulated with `replace`, `type` and
 // `deleteBackward`: each asks the delegate first, applies the change only when allowed, then sends
@@ -84,6 +86,18 @@ class TextField : public Control {
     TextAutocorrectionType autocorrectionType = TextAutocorrectionType::defaultType;
     TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::sentences;
     ReturnKeyType returnKeyType = ReturnKeyType::defaultType;
+    // The clear button is not drawn here; the mode is kept for the callers that set it.
+    TextFieldViewMode clearButtonMode = TextFieldViewMode::never;
+
+    // A view at the right end of the field (keeping its size, centred vertically), shown as
+    // `rightViewMode` says; the text stays left of it while it shows.
+    std::shared_ptr<View> rightView() const { return rightView_; }
+    void setRightView(std::shared_ptr<View> view);
+    TextFieldViewMode rightViewMode() const { return rightViewMode_; }
+    void setRightViewMode(TextFieldViewMode mode);
+    // Where the right view sits (zero when it does not show).
+    Rect rightViewRect() const;
+    void layoutSubviews() override;
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -135,6 +149,9 @@ class TextField : public Control {
     bool editing_ = false;
     TextRange selection_;
     std::weak_ptr<TextFieldDelegate> delegate_;
+    std::shared_ptr<View> rightView_;
+    TextFieldViewMode rightViewMode_ = TextFieldViewMode::never;
+    bool showsRightView() const;
 };
 
 }  // namespace tarvo::ui
