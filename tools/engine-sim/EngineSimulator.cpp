@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -63,6 +64,31 @@ struct EngineSimulator::Impl {
         if (callback) callback(request, status);
     }
 
+    bool holds(const std::string& target) {
+        std::lock_guard lock(mutex);
+        return std::any_of(holdPrefixes.begin(), holdPrefixes.end(),
+                           [&](const std::string& prefix) { return target.starts_with(prefix); });
+    }
+
+    struct HeldReply {
+        RecordedRequest request;
+        unsigned status = 0;
+        std::function<void()> send;  // runs on the network thread
+    };
+
+    void hold(HeldReply reply) {
+        {
+            std::lock_guard lock(mutex);
+            held.push_back(std::move(reply));
+        }
+        arrived.notify_all();
+    }
+
+    void release(HeldReply reply) {
+        handled(reply.request, reply.status);
+        asio::post(io, std::move(reply.send));
+    }
+
     void accept();
 
     SimulatedEngines engines;
@@ -71,6 +97,8 @@ struct EngineSimulator::Impl {
     std::vector<RecordedRequest> recorded;
     std::vector<std::pair<std::string, Fault>> faults;
     std::function<void(const RecordedRequest&, unsigned)> observer;
+    std::vector<std::string> holdPrefixes;
+    std::vector<HeldReply> held;  // cleared before the io_context goes: they own sessions
     std::string caFile;
     bool removeCaFile = false;
     std::string caPem;
@@ -125,6 +153,13 @@ class Session : public std::enable_shared_from_this<Session> {
         server_.record(request);
 
         const auto fault = server_.faultFor(request.target);
+        if (!fault && server_.holds(request.target)) {
+            const EngineReply reply = handle(request);
+            auto bytes =
+                std::make_shared<std::string>(serialise(reply.status, reply.body, reply.contentType));
+            server_.hold({request, reply.status, [self = shared_from_this(), bytes] { self->send(*bytes); }});
+            return;
+        }
         if (!fault) {
             const EngineReply reply = handle(request);
             server_.handled(request, reply.status);
@@ -298,6 +333,7 @@ EngineSimulator::~EngineSimulator() {
     // Stop the loop first and join its thread; only then is the acceptor ours to close.
     impl_->io.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->held.clear();
     beast::error_code ec;
     impl_->acceptor.close(ec);
 }
@@ -364,6 +400,46 @@ void EngineSimulator::setFault(std::string pathPrefix, Fault fault) {
 void EngineSimulator::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+void EngineSimulator::holdReplies(std::string pathPrefix) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->holdPrefixes.push_back(std::move(pathPrefix));
+}
+
+std::vector<RecordedRequest> EngineSimulator::heldRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& reply : impl_->held) out.push_back(reply.request);
+    return out;
+}
+
+bool EngineSimulator::waitForHeldReplies(std::size_t count, double timeoutSeconds) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->arrived.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                   [&] { return impl_->held.size() >= count; });
+}
+
+bool EngineSimulator::releaseHeldReply(std::size_t index) {
+    Impl::HeldReply reply;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (index >= impl_->held.size()) return false;
+        reply = std::move(impl_->held[index]);
+        impl_->held.erase(impl_->held.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    impl_->release(std::move(reply));
+    return true;
+}
+
+void EngineSimulator::stopHoldingReplies() {
+    std::vector<Impl::HeldReply> replies;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->holdPrefixes.clear();
+        replies.swap(impl_->held);
+    }
+    for (auto& reply : replies) impl_->release(std::move(reply));
 }
 
 void EngineSimulator::setRequestObserver(std::function<void(const RecordedRequest&, unsigned)> observer) {

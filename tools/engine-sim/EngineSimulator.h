@@ -104,6 +104,19 @@ class EngineSimulator {
     void setFault(std::string pathPrefix, Fault fault);
     void clearFaults();
 
+    // Replies to requests whose path starts with `pathPrefix` are decided when the request arrives but
+    // kept back until the test releases them, so that replies can reach the client in any order. A
+    // fault for the same path wins over holding.
+    void holdReplies(std::string pathPrefix);
+    // The requests whose replies are held now, oldest first.
+    std::vector<RecordedRequest> heldRequests() const;
+    // Waits (in real time) until at least `count` replies are held.
+    bool waitForHeldReplies(std::size_t count, double timeoutSeconds) const;
+    // Sends the held reply at `index` (0: the oldest still held); false when there is none.
+    bool releaseHeldReply(std::size_t index);
+    // Sends every held reply, oldest first, and holds nothing further.
+    void stopHoldingReplies();
+
     // Told about every request once it has been handled (on the network thread), with the status sent
     // (0 when a fault sent none).
     void setRequestObserver(std::function<void(const RecordedRequest&, unsigned status)> observer);

@@ -1,6 +1,8 @@
 #include "tools/engine-sim/SimulatedEngines.h"
 
+#include <openssl/evp.h>
 #include <algorithm>
+
 #include <cctype>
 #include <random>
 
@@ -86,14 +88,15 @@ json RecordedRequest::jsonBody() const {
 }
 
 json SavedCard::toJson() const {
-    return json{{"bin", number.substr(0, 6)},
-                {"lastPan", number.size() >= 4 ? number.substr(number.size() - 4) : number},
-                {"token", token},
-                {"codeRequired", codeRequired},
-                {"confirmed", confirmed},
-                {"expired", expired},
-                {"brand", brand},
-                {"securityToken", securityToken}};
+    json out{{"token", token},
+             {"confirmed", confirmed},
+             {"expired", expired},
+             {"brand", brand},
+             {"securityToken", securityToken}};
+    if (listBin) out["bin"] = number.substr(0, 6);
+    if (listLastPan) out["lastPan"] = number.size() >= 4 ? number.substr(number.size() - 4) : number;
+    if (listCodeRequired) out["codeRequired"] = codeRequired;
+    return out;
 }
 
 SimulatedEngines::SimulatedEngines(int rsaBits) : keys_(std::make_unique<OrderKeyPair>(rsaBits)) {}
@@ -110,7 +113,20 @@ OrderSettings SimulatedEngines::orderSettings() const {
 
 void SimulatedEngines::setPlans(const std::string& bin, json planes) {
     std::lock_guard lock(mutex_);
+    planRepliesByBin_.erase(bin);
     plansByBin_[bin] = std::move(planes);
+}
+
+void SimulatedEngines::setPlanReply(const std::string& bin, const std::string& errorCode,
+                                    const std::string& errorMessage, json planes) {
+    json out{{"errorCode", errorCode}, {"errorMessage", errorMessage}};
+    if (!planes.is_null()) out["planes"] = std::move(planes);
+    setPlanReplyBody(bin, out.dump());
+}
+
+void SimulatedEngines::setPlanReplyBody(const std::string& bin, std::string body, unsigned status) {
+    std::lock_guard lock(mutex_);
+    planRepliesByBin_[bin] = EngineReply{status, std::move(body)};
 }
 
 json SimulatedEngines::defaultPlans() {
@@ -163,6 +179,36 @@ std::vector<SavedCard> SimulatedEngines::savedCards(const std::string& user) con
     std::vector<SavedCard> out;
     for (const auto& card : cards_) {
         if (card.user == user) out.push_back(card);
+    }
+    return out;
+}
+
+bool SimulatedEngines::updateSavedCard(const SavedCard& card) {
+    std::lock_guard lock(mutex_);
+    auto found =
+        std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) { return c.token == card.token; });
+    if (found == cards_.end()) return false;
+    *found = card;
+    return true;
+}
+
+std::vector<TokenRemoval> SimulatedEngines::tokenRemovals() const {
+    std::lock_guard lock(mutex_);
+    return removals_;
+}
+
+std::string SimulatedEngines::removalDigest(std::string_view merchant, std::string_view token,
+                                            std::string_view user, std::string_view device) {
+    const std::string text =
+        std::string(merchant) + std::string(token) + std::string(user) + std::string(device);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha512(), nullptr) != 1) return {};
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0xF]);
     }
     return out;
 }
@@ -228,7 +274,7 @@ EngineReply SimulatedEngines::handle(const RecordedRequest& request) {
     if (route(pay, "/payment/authorize") && post) return authorise(request, body);
     if (route(wallet, "/user/data") && post) return listCards(body);
     if (route(wallet, "/token/create") && post) return createToken(body);
-    if (route(wallet, "/token/remove") && post) return removeToken(body);
+    if (route(wallet, "/token/remove") && post) return removeToken(request, body);
     if (route(wallet, "/token/registerDevice") && post) return registerDevice(body);
     return reply(outcome(false, "E404", "No encontrado"), 404);
 }
@@ -287,9 +333,10 @@ EngineReply SimulatedEngines::order(const RecordedRequest& request, const json& 
          attributeList("settings", {{"paymentDynamicFields", settings.paymentDynamicFields ? "Y" : "N"}})},
         {"currencySymbol", settings.currencySymbol},
         {"availableBrands", settings.availableBrands},
-        {"publicKey", keys_->publicKeyPem()},
+        {"publicKey", settings.publicKeyPem.value_or(keys_->publicKeyPem())},
         {"signature", settings.paymentSignature},
         {"merchantName", settings.merchantName}};
+    if (settings.omitPublicKey) order["viewSettings"].erase("publicKey");
     return reply(order);
 }
 
@@ -298,6 +345,8 @@ EngineReply SimulatedEngines::plans(const json& body) {
     json planes;
     {
         std::lock_guard lock(mutex_);
+        auto whole = planRepliesByBin_.find(bin);
+        if (whole != planRepliesByBin_.end()) return whole->second;
         auto found = plansByBin_.find(bin);
         planes = found != plansByBin_.end() ? found->second : defaultPlans();
     }
@@ -405,15 +454,32 @@ EngineReply SimulatedEngines::createToken(const json& body) {
     return reply(out);
 }
 
-EngineReply SimulatedEngines::removeToken(const json& body) {
-    const std::string user = text(body, "user");
-    const std::string token = text(body, "token");
+// The removal must be signed: the SHA-512 hex of merchant + token + user + device, encrypted with the
+// order's key. The card is looked up first, so an unknown card is "not found" whatever the signature.
+EngineReply SimulatedEngines::removeToken(const RecordedRequest& request, const json& body) {
+    TokenRemoval removal;
+    removal.merchant = request.header("merchant").value_or("");
+    removal.user = text(body, "user");
+    removal.device = text(body, "device");
+    removal.token = text(body, "token");
+    removal.signature = request.header("signature").value_or("");
+    removal.expectedDigest = removalDigest(removal.merchant, removal.token, removal.user, removal.device);
+    if (!removal.signature.empty()) removal.signedDigest = keys_->decryptBase64(removal.signature);
+
     std::lock_guard lock(mutex_);
-    auto card = std::find_if(cards_.begin(), cards_.end(),
-                             [&](const auto& c) { return c.user == user && c.token == token; });
-    if (card == cards_.end()) return reply(outcome(false, "W404", "Tarjeta no encontrada"));
+    auto decided = [&](bool success, const char* code, const char* message) {
+        removal.messageCode = code;
+        removals_.push_back(removal);
+        return reply(outcome(success, code, message));
+    };
+    auto card = std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) {
+        return c.user == removal.user && c.token == removal.token;
+    });
+    if (card == cards_.end()) return decided(false, "W404", "Tarjeta no encontrada");
+    if (removal.signature.empty()) return decided(false, "W401", "Firma no informada");
+    if (removal.signedDigest != removal.expectedDigest) return decided(false, "W403", "Firma inválida");
     cards_.erase(card);
-    return reply(outcome(true, "00", "Tarjeta eliminada"));
+    return decided(true, "00", "Tarjeta eliminada");
 }
 
 EngineReply SimulatedEngines::registerDevice(const json& body) {

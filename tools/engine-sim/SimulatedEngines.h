@@ -62,7 +62,16 @@ struct OrderSettings {
     std::string cardHolderNameStatus = "3";
     std::string documentStatus = "3";
     std::string emailStatus = "3";
+    // The order's public key text in place of the simulator's own key; "" sends an empty key, which the
+    // checkout reads as none. Unset: the simulator's key.
+    std::optional<std::string> publicKeyPem;
+    // Leave "publicKey" out of the view settings altogether.
+    bool omitPublicKey = false;
 };
+
+// A key text with the PEM frame whose content decodes as base64 but holds no RSA key.
+inline constexpr std::string_view kBrokenPublicKeyPem =
+    "-----BEGIN PUBLIC KEY-----\nAAECAwQFBgcICQoLDA0ODw==\n-----END PUBLIC KEY-----\n";
 
 // A card kept in the simulated wallet.
 struct SavedCard {
@@ -75,6 +84,10 @@ struct SavedCard {
     bool confirmed = true;
     bool expired = false;
     bool codeRequired = true;
+    // Members the listing leaves out, as older wallet records do.
+    bool listBin = true;
+    bool listLastPan = true;
+    bool listCodeRequired = true;
     // The card as the wallet engine lists it.
     nlohmann::json toJson() const;
 };
@@ -89,6 +102,18 @@ struct Authorisation {
     bool securityCodeDecrypted = false;
     bool accepted = false;
     std::string resultCode;
+};
+
+// One "/token/remove" request as the wallet engine checked it.
+struct TokenRemoval {
+    std::string merchant;  // the "merchant" header
+    std::string user;
+    std::string device;
+    std::string token;
+    std::string signature;                    // the "signature" header as sent
+    std::string expectedDigest;               // SHA-512 hex of merchant + token + user + device
+    std::optional<std::string> signedDigest;  // what the signature decrypts to, if it does
+    std::string messageCode;                  // "00" when the card was removed
 };
 
 // The two engines' behaviour, apart from any transport: the payment engine (order, plans, payment
@@ -109,6 +134,11 @@ class SimulatedEngines {
     // The "planes" list for a BIN (null: the reply has no "planes"); other BINs get the default plans.
     void setPlans(const std::string& bin, nlohmann::json planes);
     static nlohmann::json defaultPlans();
+    // The whole plan reply for a BIN: its own error code and message, and its plans (null: no "planes").
+    void setPlanReply(const std::string& bin, const std::string& errorCode, const std::string& errorMessage,
+                      nlohmann::json planes = nullptr);
+    // The plan reply for a BIN as raw bytes with a status of its own (e.g. a body that is not a plan).
+    void setPlanReplyBody(const std::string& bin, std::string body, unsigned status = 200);
     // The payment-field statuses for a BIN; other BINs get "2" (visible) for all three.
     void setPaymentFields(const std::string& bin, nlohmann::json fields);
 
@@ -116,6 +146,14 @@ class SimulatedEngines {
     SavedCard addSavedCard(const std::string& user, const std::string& number,
                            const std::string& expiry = "1230");
     std::vector<SavedCard> savedCards(const std::string& user) const;
+    // Replaces the stored card with the same token (to leave members out of its listing, say); false
+    // when no card has that token.
+    bool updateSavedCard(const SavedCard& card);
+    // Every "/token/remove" request, in arrival order.
+    std::vector<TokenRemoval> tokenRemovals() const;
+    // The digest a removal's signature must carry: SHA-512 hex of merchant + token + user + device.
+    static std::string removalDigest(std::string_view merchant, std::string_view token, std::string_view user,
+                                     std::string_view device);
     std::vector<Authorisation> authorisations() const;
 
     // Brand code of a card number as the checkout names it ("VISA", "MSCD", "AMEX", "DINC", ...).
@@ -129,7 +167,7 @@ class SimulatedEngines {
     EngineReply authorise(const RecordedRequest& request, const nlohmann::json& body);
     EngineReply listCards(const nlohmann::json& body);
     EngineReply createToken(const nlohmann::json& body);
-    EngineReply removeToken(const nlohmann::json& body);
+    EngineReply removeToken(const RecordedRequest& request, const nlohmann::json& body);
     EngineReply registerDevice(const nlohmann::json& body);
     std::string newToken(std::string_view prefix);
 
@@ -137,6 +175,8 @@ class SimulatedEngines {
     mutable std::mutex mutex_;
     OrderSettings settings_;
     std::map<std::string, nlohmann::json> plansByBin_;
+    std::map<std::string, EngineReply> planRepliesByBin_;
+    std::vector<TokenRemoval> removals_;
     std::map<std::string, nlohmann::json> fieldsByBin_;
     std::vector<SavedCard> cards_;
     std::vector<Authorisation> authorisations_;
