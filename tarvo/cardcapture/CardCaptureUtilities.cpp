@@ -3,8 +3,13 @@
 #include <atomic>
 
 #include "tarvo/cardcapture/CardCaptureLocalizer.h"
+#include "tarvo/cardcapture/ImageEffects.h"
 #include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/ImageView.h"
+#include "tarvo/platform/ui/Renderer.h"
+#include "tarvo/platform/ui/Screen.h"
+#include "tarvo/platform/ui/Window.h"
 
 namespace tarvo {
 
@@ -54,7 +59,13 @@ void CardCaptureUtilities::preload() {
 }
 
 std::shared_ptr<ui::ImageView> CardCaptureUtilities::blurredScreenImageView() {
-    return ui::ImageView::create();
+    auto window = ui::Application::shared().keyWindow();
+    auto imageView = ui::ImageView::create(window ? window->bounds() : ui::Rect{});
+    if (!window) return imageView;
+    auto snapshot = ui::Renderer::render(*window, ui::Screen::main().scale());
+    if (!snapshot) return imageView;
+    imageView->setImage(applyBlurWithRadius(*snapshot, 10, ui::Color::white(0.5, 0.3), 1.8, nullptr));
+    return imageView;
 }
 
 }  // namespace tarvo

@@ -114,12 +114,43 @@ GraphicsContext::Scope::~Scope() {
 void GraphicsContext::save() {
     cairo_save(cr_);
     states_.push_back(states_.back());
+    states_.back().masks.clear();
 }
 
 void GraphicsContext::restore() {
     if (states_.size() <= 1) return;  // unbalanced restore: nothing saved to go back to
+    // What was drawn under each mask goes out through it, innermost first.
+    auto& masks = states_.back().masks;
+    for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
+        PatternPtr content(cairo_pop_group(cr_));
+        cairo_save(cr_);
+        cairo_set_source(cr_, content.get());
+        cairo_set_matrix(cr_, &it->matrix);
+        const Rect r = it->rect.standardized();
+        cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_clip(cr_);
+        cairo_translate(cr_, r.origin.x, r.origin.y);
+        cairo_scale(cr_, r.size.width / cairo_image_surface_get_width(it->surface.get()),
+                    r.size.height / cairo_image_surface_get_height(it->surface.get()));
+        cairo_mask_surface(cr_, it->surface.get(), 0, 0);
+        cairo_restore(cr_);
+    }
     cairo_restore(cr_);
     states_.pop_back();
+}
+
+void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
+    cairo_surface_t* surface = mask.cairoSurface();
+    const Rect r = rect.standardized();
+    if (!surface || mask.pixelWidth() <= 0 || mask.pixelHeight() <= 0 || r.isEmpty()) {
+        clip(Rect{});  // an empty mask lets nothing through
+        return;
+    }
+    State::Mask pending{std::shared_ptr<cairo_surface_t>(cairo_surface_reference(surface), cairo_surface_destroy),
+                        {}, r};
+    cairo_get_matrix(cr_, &pending.matrix);
+    cairo_push_group(cr_);
+    state().masks.push_back(std::move(pending));
 }
 
 void GraphicsContext::translate(double x, double y) {

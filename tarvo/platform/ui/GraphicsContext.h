@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class GraphicsContext {
 
     void clip(const Rect& rect);
     void clip(const BezierPath& path);
+    // Limits what is drawn from here until the matching restore() to the alpha of `mask`, stretched over
+    // `rect`; nothing shows outside the rectangle. Call it between save() and restore().
+    void clipToMask(const Rect& rect, const Image& mask);
     // The clip's bounding box in user space.
     Rect clipBounds() const;
 
@@ -113,6 +117,13 @@ class GraphicsContext {
         double lineWidth = 1;
         double alpha = 1;
         std::optional<Shadow> shadow;
+        // Masks whose drawing groups are open in this state, applied at its restore.
+        struct Mask {
+            std::shared_ptr<cairo_surface_t> surface;
+            cairo_matrix_t matrix;
+            Rect rect;
+        };
+        std::vector<Mask> masks;
     };
     State& state() { return states_.back(); }
     const State& state() const { return states_.back(); }
