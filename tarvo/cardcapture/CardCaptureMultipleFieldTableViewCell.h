@@ -15,8 +15,9 @@ namespace tarvo {
 // view). It is its own row producer: as a table data source it answers itself.
 class CardCaptureMultipleFieldTableViewCell : public ui::TableViewCell, public ui::TableViewDataSource {
   public:
-    explicit CardCaptureMultipleFieldTableViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
-                                                   std::optional<std::string> reuseIdentifier = std::nullopt);
+    explicit CardCaptureMultipleFieldTableViewCell(
+        ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
+        std::optional<std::string> reuseIdentifier = std::nullopt);
     static std::shared_ptr<CardCaptureMultipleFieldTableViewCell> create(
         ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
         std::optional<std::string> reuseIdentifier = std::nullopt) {
@@ -57,7 +58,8 @@ class CardCaptureMultipleFieldTableViewCell : public ui::TableViewCell, public u
     void layoutSubviews() override;
 
     // As a row that produces itself.
-    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView,
+                                                    const ui::IndexPath& indexPath) override;
     std::ptrdiff_t numberOfRowsInSection(ui::TableView& tableView, std::ptrdiff_t section) override;
 
   private:

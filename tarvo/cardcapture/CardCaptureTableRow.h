@@ -11,10 +11,10 @@ namespace tarvo {
 // table data source), or anything else, which yields no cell. What the object is is read once, when the
 // row is made.
 struct CardCaptureTableRow {
-    std::shared_ptr<const void> object;                    // identity
-    std::shared_ptr<ui::TableViewCell> cell;              // when the row is a cell
-    std::shared_ptr<ui::TableViewDataSource> provider;    // when it produces its cell
-    std::shared_ptr<ui::TableViewDelegate> rowDelegate;   // when it answers the row's delegate questions
+    std::shared_ptr<const void> object;                  // identity
+    std::shared_ptr<ui::TableViewCell> cell;             // when the row is a cell
+    std::shared_ptr<ui::TableViewDataSource> provider;   // when it produces its cell
+    std::shared_ptr<ui::TableViewDelegate> rowDelegate;  // when it answers the row's delegate questions
 
     template <class T>
     static CardCaptureTableRow of(const std::shared_ptr<T>& object) {

@@ -143,7 +143,8 @@ TEST_F(ContentViewTest, ChangingTheFieldCountKeepsTheFirstFields) {
     };
     v->setNumberOfFields(3);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(v->textFields[2]->textColor(), CardCaptureTableViewCell::defaultDetailTextLabelColorForCellStyle(2));
+    EXPECT_EQ(v->textFields[2]->textColor(),
+              CardCaptureTableViewCell::defaultDetailTextLabelColorForCellStyle(2));
     EXPECT_EQ(v->textFields[2]->font(), CardCaptureTableViewCell::defaultDetailTextLabelFontForCellStyle(2));
     EXPECT_EQ(v->textFields[2]->backgroundColor(), ui::Color::white(249.0 / 255.0));
     EXPECT_EQ(v->textFields[2]->contentVerticalAlignment(), ui::ContentVerticalAlignment::top);
@@ -173,10 +174,11 @@ TEST_F(ContentViewTest, FitTestAddsLabelPlaceholderAndMargins) {
     EXPECT_TRUE(v->textFitsInMultiFieldForLabel("Expires", "", 91.5));
     EXPECT_FALSE(v->textFitsInMultiFieldForLabel("Expires", "", 91));
     // A 139-point label and an empty placeholder reach exactly 160: no fit.
+    testing::FixedAdvanceMeasurerScope onePoint{1, 20};
     const std::string wide(139, 'x');
     EXPECT_FALSE(v->textFitsInMultiFieldForLabel(wide.substr(0, 139), "", 160));
     EXPECT_TRUE(v->textFitsInMultiFieldForLabel(wide.substr(0, 138), "", 160));
-    EXPECT_FALSE(v->textFitsInMultiFieldForLabel("CVV", "MM / YY", 121));
+    EXPECT_FALSE(v->textFitsInMultiFieldForLabel("CVV", "MM / YY", 31));
 }
 
 TEST(MultipleFieldCellTest, CellWritesThroughAndLaysItsContentIntoTheContentView) {
@@ -242,7 +244,8 @@ TEST(EntrySectionsTest, SectionAnswersRowQuestionsAndTheDelegateForwardsWithDefa
     auto delegate = std::make_shared<CardCaptureSectionBasedTableViewDelegate>();
     delegate->sections = {section};
     EXPECT_EQ(delegate->indexOfSection(section), 0u);
-    EXPECT_EQ(delegate->indexOfSection(std::make_shared<CardCaptureRowBasedTableViewSection>()), std::nullopt);
+    EXPECT_EQ(delegate->indexOfSection(std::make_shared<CardCaptureRowBasedTableViewSection>()),
+              std::nullopt);
     EXPECT_EQ(section->indexOfRow(sized), 2u);
     EXPECT_EQ(section->indexOfRow(std::make_shared<int>(1)), std::nullopt);
 

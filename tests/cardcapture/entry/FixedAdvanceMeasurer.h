@@ -11,7 +11,8 @@ namespace tarvo::testing {
 // font, so width boundaries can be tested exactly.
 class FixedAdvanceMeasurer final : public ui::TextMeasurer {
   public:
-    FixedAdvanceMeasurer(double advance = 10, double lineHeight = 20) : advance_(advance), lineHeight_(lineHeight) {}
+    FixedAdvanceMeasurer(double advance = 10, double lineHeight = 20)
+        : advance_(advance), lineHeight_(lineHeight) {}
     using ui::TextMeasurer::size;
     ui::Size size(const ui::AttributedString& text, double /*maxWidth*/ = unlimited,
                   int /*numberOfLines*/ = 0) const override {
@@ -21,7 +22,9 @@ class FixedAdvanceMeasurer final : public ui::TextMeasurer {
         if (count == 0) return {0, 0};
         return {advance_ * static_cast<double>(count), lineHeight_};
     }
-    ui::FontMetrics metrics(const ui::Font&) const override { return {lineHeight_ * 0.8, -lineHeight_ * 0.2, lineHeight_}; }
+    ui::FontMetrics metrics(const ui::Font&) const override {
+        return {lineHeight_ * 0.8, -lineHeight_ * 0.2, lineHeight_};
+    }
 
   private:
     double advance_;
@@ -32,7 +35,8 @@ class FixedAdvanceMeasurer final : public ui::TextMeasurer {
 class FixedAdvanceMeasurerScope {
   public:
     explicit FixedAdvanceMeasurerScope(double advance = 10, double lineHeight = 20)
-        : previous_(ui::TextMeasurer::setCurrent(std::make_shared<FixedAdvanceMeasurer>(advance, lineHeight))) {}
+        : previous_(
+              ui::TextMeasurer::setCurrent(std::make_shared<FixedAdvanceMeasurer>(advance, lineHeight))) {}
     ~FixedAdvanceMeasurerScope() { ui::TextMeasurer::setCurrent(previous_); }
     FixedAdvanceMeasurerScope(const FixedAdvanceMeasurerScope&) = delete;
     FixedAdvanceMeasurerScope& operator=(const FixedAdvanceMeasurerScope&) = delete;
