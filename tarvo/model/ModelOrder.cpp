@@ -4,7 +4,7 @@
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/StringEncoding.h"
-#include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/foundation/VendorIdentifier.h"
 #include "tarvo/rsa/ClearMessage.h"
 #include "tarvo/rsa/EncryptedMessage.h"
 #include "tarvo/rsa/PublicKey.h"
@@ -64,7 +64,7 @@ std::string ModelOrder::signaturePay() const {
 std::string ModelOrder::signature() const {
     const auto publicKey = getPublicKey();
     if (!publicKey) return {};
-    const auto vendor = ui::Device::current().identifierForVendor();
+    const auto vendor = foundation::VendorIdentifier::shared().value();
     if (!vendor) {
         // The wallet engine would refuse a signature without the device, so send none rather than guess.
         foundation::log("err_signature: ", "no vendor identifier for this device");

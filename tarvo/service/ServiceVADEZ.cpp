@@ -6,7 +6,7 @@
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/UrlSession.h"
-#include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/foundation/VendorIdentifier.h"
 
 namespace tarvo {
 
@@ -154,7 +154,7 @@ void ServiceVADEZ::getPaymentFields(const std::string& bin, PaymentFieldsComplet
     UrlRequest request =
         jsonRequest("/payment/paymentFields/" + foundation::percentEncodedPathSegment(bin), "GET");
     request.setValue("application/json", "Content-Type");
-    const json body{{"device", uppercased(ui::Device::current().identifierForVendor().value_or(""))}};
+    const json body{{"device", uppercased(foundation::VendorIdentifier::shared().value().value_or(""))}};
     sendJson(std::move(request), body, completion,
              recordHandler<ModelPaymentFields>(completion, false, [](service::ParsedReply& reply) {
                  foundation::log("========== PAYMENTFIELDS");

@@ -46,8 +46,8 @@ class Device {
     DeviceOrientation orientation() const;
     void setOrientation(DeviceOrientation orientation);
 
-    // A UUID text that stays the same for this installation: kept in the data folder, made on the first
-    // read. Absent when it cannot be kept, or when a test says so.
+    // The installation's vendor identifier (foundation::VendorIdentifier), kept here for the UI code
+    // that asks the device for it.
     std::optional<std::string> identifierForVendor() const;
     void setIdentifierForVendor(std::optional<std::string> identifier);
     // Drops a value set by a test; the stored one is used again.
@@ -65,8 +65,6 @@ class Device {
         std::string systemVersion = "13.0";
         UserInterfaceIdiom idiom = UserInterfaceIdiom::phone;
         DeviceOrientation orientation = DeviceOrientation::unknown;
-        // Set (possibly to none) when a test overrides the stored identifier.
-        std::optional<std::optional<std::string>> vendor;
     };
 
     mutable std::mutex mutex_;

@@ -1,0 +1,106 @@
+#include "tarvo/platform/foundation/VendorIdentifier.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+
+#include "tarvo/platform/foundation/Paths.h"
+#include "tarvo/platform/foundation/Uuid.h"
+
+namespace tarvo::foundation {
+
+namespace {
+
+constexpr const char* kVendorFile = "identifierForVendor";
+
+bool looksLikeUuid(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readVendorFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::getline(in, text);
+    if (!looksLikeUuid(text)) return std::nullopt;
+    return text;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the stored identifier or makes one. A fresh file is published with link(), which never replaces
+// an existing file, so two processes racing on the first read end up agreeing on one identifier.
+std::optional<std::string> storedVendorIdentifier() {
+    const std::string dir = dataDirectory();
+    const std::string path = dir + "/" + kVendorFile;
+    if (auto existing = readVendorFile(path)) return existing;
+    if (!foundation::ensureDirectory(dir)) return std::nullopt;
+
+    std::string temp = dir + "/.identifierForVendor.XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::nullopt;
+    const std::string fresh = uuidString();
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, fresh + "\n") && ::fsync(fd) == 0;
+    ::close(fd);
+    std::optional<std::string> result;
+    if (written) {
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            result = fresh;
+        } else if (errno == EEXIST) {
+            result = readVendorFile(path);
+            // The file there is not a usable identifier: ours takes its place.
+            if (!result && ::rename(temp.c_str(), path.c_str()) == 0) result = fresh;
+        }
+    }
+    ::unlink(temp.c_str());
+    if (result) {
+        if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+VendorIdentifier& VendorIdentifier::shared() {
+    static VendorIdentifier identifier;
+    return identifier;
+}
+
+std::optional<std::string> VendorIdentifier::value() const {
+    std::lock_guard lock(mutex_);
+    if (override_) return *override_;
+    return storedVendorIdentifier();
+}
+
+void VendorIdentifier::setOverride(std::optional<std::string> identifier) {
+    std::lock_guard lock(mutex_);
+    override_.emplace(std::move(identifier));
+}
+
+void VendorIdentifier::clearOverride() {
+    std::lock_guard lock(mutex_);
+    override_.reset();
+}
+
+}  // namespace tarvo::foundation
