@@ -49,6 +49,10 @@ struct PlacementCase {
     Point anchor;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // Container 300 x 200, padding 6, arrow 8 x 8, offset 2, edge margin 5, no insets, no border.
 // Above or below: the bubble is 62 x 32 (50 + 2 x 6 wide, 12 + 2 x 6 + 8 high).
 // Beside: 70 x 24 (50 + 2 x 6 + 8 wide, 12 + 2 x 6 high) unless the room beside the target wraps the text.

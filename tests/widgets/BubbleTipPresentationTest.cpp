@@ -130,6 +130,10 @@ struct Dismissal {
     int taps, tapsOutside, swipesOutside;
 };
 
+void PrintTo(const Dismissal& d, std::ostream* out) {
+    *out << d.name;
+}
+
 class BubbleTipDismissal : public BubbleTipPresentation, public ::testing::WithParamInterface<Dismissal> {};
 
 TEST_P(BubbleTipDismissal, HidesOnceAndCallsItsHandlerOnce) {

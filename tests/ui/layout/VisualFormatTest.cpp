@@ -14,6 +14,11 @@ struct FormatCase {
     std::vector<VisualFormatConstraint> expected;
 };
 
+// Test names and failure messages show the format, never the bytes of the case.
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << '"' << c.format << '"';
+}
+
 class VisualFormatCases : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(VisualFormatCases, ParsesIntoConstraints) {
