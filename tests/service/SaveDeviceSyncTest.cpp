@@ -57,6 +57,8 @@ TEST_F(SaveDeviceSyncTest, TheWaitEndsAtTheHardDeadlineWithoutTheMainQueue) {
     const auto start = std::chrono::steady_clock::now();
     auto result = registerDevice();  // on the main thread, with nobody pumping the main queue
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Neither an instant return nor the request's own 30 s time-out.
+    EXPECT_GE(waited, 0.35);
     EXPECT_LT(waited, 5.0);
     EXPECT_FALSE(result.onSuccess);
     ASSERT_TRUE(result.error);

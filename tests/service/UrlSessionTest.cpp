@@ -44,7 +44,11 @@ class UrlSessionTest : public EngineTest {
         session
             .dataTask(std::move(r), [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
             ->resume();
-        EXPECT_EQ(future.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+        // Bounded: a transfer that never completes fails the test instead of hanging it.
+        if (future.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+            ADD_FAILURE() << "no completion within 15 s";
+            return UrlSessionResult{std::nullopt, std::nullopt, foundation::UrlError{}};
+        }
         return future.get();
     }
 };
