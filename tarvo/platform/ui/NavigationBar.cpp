@@ -72,7 +72,8 @@ void NavigationBar::layoutSubviews() {
     if (auto title = top->titleView()) {
         // A title view that came with a size was placed by its owner; the bar places the others.
         if (placedTitle_.lock() != title) {
-            if (title->frame().size != Size{}) return;
+            const Size own = title->frame().size;
+            if (own.width > 0 && own.height > 0) return;
             placedTitle_ = title;
         }
         title->sizeToFit();

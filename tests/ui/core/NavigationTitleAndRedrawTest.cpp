@@ -3,6 +3,7 @@
 #include "tarvo/platform/ui/Label.h"
 #include "tarvo/platform/ui/NavigationController.h"
 #include "tarvo/platform/ui/NavigationItem.h"
+#include "tarvo/platform/ui/SegmentedControl.h"
 #include "tarvo/platform/ui/TextMeasurer.h"
 #include "tarvo/platform/ui/View.h"
 #include "tests/support/ui/Interaction.h"
@@ -76,6 +77,15 @@ TEST_F(NavigationTitleView, TheBarPlacesATitleViewWithoutASizeAndKeepsAnOwnersFr
     window->setFrame({0, 0, 400, 480});
     window->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(label->frame().midX(), 200);
+
+    // A control with no width yet (a segmented control before its segments) is sized and centred too.
+    auto segments = SegmentedControl::create();
+    root->navigationItem().setTitleView(segments);
+    segments->insertSegment(std::optional<std::string>("Uno"), 0);
+    segments->insertSegment(std::optional<std::string>("Dos"), 1);
+    bar.layoutIfNeeded();
+    EXPECT_EQ(segments->frame().size, segments->intrinsicContentSize());
+    EXPECT_DOUBLE_EQ(segments->frame().midX(), 200);
 
     // A view that came with a frame keeps it, whatever the bar's size.
     auto owned = View::create({0, 0, 400, 44});
