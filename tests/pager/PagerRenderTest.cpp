@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "tarvo/pager/ButtonBarTabPagerViewController.h"
-#include "tarvo/platform/ui/Label.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tests/pager/PagerTestSupport.h"
 #include "tests/support/ui/Interaction.h"
@@ -10,30 +9,6 @@
 
 namespace tarvo::testing {
 namespace {
-
-ui::Color rgb(unsigned value) {
-    return {((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0, 1};
-}
-
-// A page filled with a colour and a centred caption.
-class ColourPage : public Page {
-  public:
-    ColourPage(std::string title, ui::Color colour) : Page(std::move(title)), colour_(colour) {}
-    void viewDidLoad() override {
-        view()->setBackgroundColor(colour_);
-        auto caption = ui::Label::create(view()->bounds());
-        caption->setAutoresizingMask(ui::AutoresizingMask::flexibleWidth |
-                                     ui::AutoresizingMask::flexibleHeight);
-        caption->setTextAlignment(ui::TextAlignment::center);
-        caption->setFont(ui::Font::boldSystemFont(22));
-        caption->setTextColor(ui::Color::white(0.2));
-        caption->setText("Página " + title);
-        view()->addSubview(caption);
-    }
-
-  private:
-    ui::Color colour_;
-};
 
 // Three tabs with the pages dragged 40% of the way from the first to the second: the bar sits between
 // the first two tabs and both pages show.

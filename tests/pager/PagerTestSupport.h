@@ -24,6 +24,19 @@ class Page : public ui::ViewController, public IndicatorInfoProvider {
     std::vector<std::string> events;
 };
 
+// A colour from 0xRRGGBB.
+ui::Color rgb(unsigned value);
+
+// A page filled with a colour and a centred caption, for renderings.
+class ColourPage : public Page {
+  public:
+    ColourPage(std::string title, ui::Color colour) : Page(std::move(title)), colour_(colour) {}
+    void viewDidLoad() override;
+
+  private:
+    ui::Color colour_;
+};
+
 // A child that does not say what its tab shows.
 class PlainPage : public ui::ViewController {};
 
