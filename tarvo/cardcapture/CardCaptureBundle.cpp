@@ -139,7 +139,8 @@ bool CardCaptureBundle::saveBundle(const Entries& entries) {
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
         if (ec) return false;
         const std::string_view bytes(reinterpret_cast<const char*>(contents.data()), contents.size());
-        if (!foundation::writeFileAtomically(file, bytes, 0644)) return false;
+        // Caches: replaced whole for readers, but not synced to the disk.
+        if (!foundation::writeFileAtomically(file, bytes, 0644, /*durable=*/false)) return false;
     }
     return true;
 }

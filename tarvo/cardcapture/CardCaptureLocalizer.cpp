@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -143,10 +144,20 @@ ui::TextAlignment CardCaptureLocalizer::textAlignmentForLanguageOrLocale(
                : ui::TextAlignment::left;
 }
 
+static std::atomic<std::size_t>& completedPreloads() {
+    static std::atomic<std::size_t> count = 0;
+    return count;
+}
+
 void CardCaptureLocalizer::preload() {
     foundation::DispatchQueue::global().async([] {
         if (auto bundle = CardCaptureBundle::sharedInstance()) bundle->NSBundle();
+        ++completedPreloads();
     });
+}
+
+std::size_t CardCaptureLocalizer::completedPreloadsForTesting() {
+    return completedPreloads();
 }
 
 void CardCaptureLocalizer::resetCachesForTesting() {

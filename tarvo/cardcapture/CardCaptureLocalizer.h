@@ -43,8 +43,9 @@ class CardCaptureLocalizer {
     const std::map<std::string, std::string>& stringsDictionary() const { return stringsDictionary_; }
     const std::vector<std::string>& sortedKeys() const { return sortedKeys_; }
 
-    // Tests only: forget the cached localisers.
+    // Tests only: forget the cached localisers; how many preloads have run to their end.
     static void resetCachesForTesting();
+    static std::size_t completedPreloadsForTesting();
 
   private:
     std::string languageOrLocale_;

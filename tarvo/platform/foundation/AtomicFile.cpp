@@ -34,7 +34,7 @@ std::string atomicTemporaryPrefix(const std::string& fileName) {
     return "." + fileName + ".tmp";
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode) {
+bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode, bool durable) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -42,14 +42,14 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, mod
     std::string temp = (dir == "/" ? "" : dir) + "/" + atomicTemporaryPrefix(name) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && (!durable || ::fsync(fd) == 0);
     // The close itself can report a late write error.
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
-    syncDirectory(dir);
+    if (durable) syncDirectory(dir);
     return true;
 }
 

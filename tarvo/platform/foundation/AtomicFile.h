@@ -8,8 +8,10 @@ namespace tarvo::foundation {
 
 // Replaces the file at `path` as a whole or not at all: the contents go to a temporary file
 // ".<name>.tmpXXXXXX" in the same folder, are synced, and the temporary file is renamed over the old one.
-// The folder must exist. False (and no temporary file left) when any step fails.
-bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600);
+// The folder must exist. False (and no temporary file left) when any step fails. `durable` also syncs the
+// file and its folder to the disk; files that can be made again (caches) skip that cost.
+bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600,
+                         bool durable = true);
 
 // The prefix of the temporary files `writeFileAtomically` makes for `fileName`.
 std::string atomicTemporaryPrefix(const std::string& fileName);
