@@ -6,6 +6,7 @@
 #include "tarvo/cardcapture/CardCaptureCreditCardInfo.h"
 #include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
 #include "tarvo/cardcapture/DmzCardInfo.h"
+#include "tests/cardcapture/CardCaptureTestSupport.h"
 
 namespace tarvo {
 namespace {
@@ -172,6 +173,7 @@ TEST(CardCaptureCreditCardInfoTest, RedactionAndClampedMonth) {
 }
 
 TEST(CardCaptureCreditCardInfoTest, DescriptionNeverHoldsTheNumberOrTheCode) {
+    testing::CardCaptureCacheScope cache;  // the type's name comes from the string tables
     CardCaptureCreditCardInfo info;
     info.setCardNumber("4111111111111111");
     info.setExpiryMonth(3);

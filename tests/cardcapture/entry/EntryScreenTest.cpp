@@ -156,19 +156,18 @@ TEST_F(EntryScreenTest, ExpiryWindowRunsFromThisMonthToFifteenYearsAhead) {
         bool valid;
     };
     const Case cases[] = {
-        {12, 2026, true},   // this month, until it ends (December rolls into next January)
-        {11, 2026, false},  // last month
-        {1, 2027, true},
-        {11, 2041, true},  // ends 2041-12-01, within 15 x 365.25 days of 2026-12-12
-        {12, 2041, false},  // ends 2042-01-01, beyond
-        {0, 2030, false},
-        {5, 0, false},
+        {12, 2026, true},                     // this month, until it ends (December rolls into next January)
+        {11, 2026, false},                    // last month
+        {1, 2027, true},   {11, 2041, true},  // ends 2041-12-01, within 15 x 365.25 days of 2026-12-12
+        {12, 2041, false},                    // ends 2042-01-01, beyond
+        {0, 2030, false},  {5, 0, false},
     };
     for (const auto& c : cases) {
         CardCaptureCreditCardInfo info;
         info.setExpiryMonth(c.month);
         info.setExpiryYear(c.year);
-        EXPECT_EQ(CardCaptureDataEntryViewController::cardExpiryIsValid(info), c.valid) << c.month << "/" << c.year;
+        EXPECT_EQ(CardCaptureDataEntryViewController::cardExpiryIsValid(info), c.valid)
+            << c.month << "/" << c.year;
     }
 }
 
@@ -250,7 +249,8 @@ TEST_F(EntryScreenTest, PlainInitialiserThrowsWrongInitializer) {
         FAIL() << "no exception";
     } catch (const CardCaptureException& e) {
         EXPECT_EQ(e.name(), "Wrong initializer");
-        EXPECT_EQ(e.reason(), "CardCaptureDataEntryViewController's designated initializer is initWithContext:");
+        EXPECT_EQ(e.reason(),
+                  "CardCaptureDataEntryViewController's designated initializer is initWithContext:");
     }
 }
 
@@ -268,11 +268,16 @@ TEST_F(EntryScreenTest, ExpiryFromTheCardIsShownAndRedWhenOutOfWindow) {
 }
 
 TEST_F(EntryScreenTest, RightToLeftLanguagesAlignTheFieldsRight) {
-    auto capture = present([](CardCapturePaymentViewController& p) { p.setLanguageOrLocale("he"); });
+    auto capture = present([](CardCapturePaymentViewController& p) { p.setLanguageOrLocale("ar"); });
     auto entry = entryOf(*capture);
     EXPECT_EQ(entry->numberTextField->textAlignment(), ui::TextAlignment::right);
-    // A language without a table of its own reads English texts.
+    host->dismiss(false);
+    ui.advance(0.1);
+    // A language without a table of its own reads English texts, left to right.
+    capture = present([](CardCapturePaymentViewController& p) { p.setLanguageOrLocale("xx_YY"); });
+    entry = entryOf(*capture);
     EXPECT_EQ(entry->title(), "Card");
+    EXPECT_EQ(entry->numberTextField->textAlignment(), ui::TextAlignment::left);
 }
 
 TEST_F(EntryScreenTest, CameraButtonOfASecondScreenPopsToTheTop) {
@@ -287,7 +292,8 @@ TEST_F(EntryScreenTest, CameraButtonOfASecondScreenPopsToTheTop) {
     ui.advance(0.5);
     EXPECT_EQ(capture->viewControllers().size(), 1u);
     EXPECT_FALSE(capture->currentViewControllerIsDataEntry());
-    EXPECT_TRUE(capture->isNavigationBarHidden());
+    // The form at the bottom shows the bar again as it appears.
+    EXPECT_FALSE(capture->isNavigationBarHidden());
     EXPECT_FALSE(second->numberTextField->isEditing());
     EXPECT_EQ(capture->initialInterfaceOrientationForViewcontroller(), ui::InterfaceOrientation::portrait);
 }

@@ -20,7 +20,8 @@ namespace tarvo::testing {
 // Records the capture controller's callbacks; dismisses nothing, so a test sees the screen stay.
 class RecordingCaptureDelegate : public CardCapturePaymentViewControllerDelegate {
   public:
-    void userDidCancelPaymentViewController(const std::shared_ptr<CardCapturePaymentViewController>& c) override {
+    void userDidCancelPaymentViewController(
+        const std::shared_ptr<CardCapturePaymentViewController>& c) override {
         ++cancels;
         controller = c;
     }
@@ -42,7 +43,8 @@ class EntryScreenTest : public ::testing::Test {
         if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
         ::setenv("TZ", "<-05>5", 1);
         ::tzset();
-        foundation::Calendar::setNowForTesting(foundation::Calendar::dateFromComponents({2026, 12, 12, 12, 0, 0}));
+        foundation::Calendar::setNowForTesting(
+            foundation::Calendar::dateFromComponents({2026, 12, 12, 12, 0, 0}));
         foundation::Calendar::forgetCachedValuesForTesting();
     }
     ~EntryScreenTest() override {
@@ -69,7 +71,8 @@ class EntryScreenTest : public ::testing::Test {
     // given style; returns once the presentation is over.
     std::shared_ptr<CardCapturePaymentViewController> present(
         const std::function<void(CardCapturePaymentViewController&)>& configure = {},
-        ui::ModalPresentationStyle style = ui::ModalPresentationStyle::currentContext, ui::Size size = {375, 667}) {
+        ui::ModalPresentationStyle style = ui::ModalPresentationStyle::currentContext,
+        ui::Size size = {375, 667}) {
         host = ui::ViewController::create();
         window = presentInWindow(host, size);
         auto capture = CardCapturePaymentViewController::create(delegate);
@@ -80,7 +83,8 @@ class EntryScreenTest : public ::testing::Test {
         ui.advance(0.5);
         return capture;
     }
-    static std::shared_ptr<CardCaptureDataEntryViewController> entryOf(const CardCapturePaymentViewController& c) {
+    static std::shared_ptr<CardCaptureDataEntryViewController> entryOf(
+        const CardCapturePaymentViewController& c) {
         return std::dynamic_pointer_cast<CardCaptureDataEntryViewController>(c.viewControllers().front());
     }
     static bool doneEnabled(CardCaptureDataEntryViewController& entry) {
