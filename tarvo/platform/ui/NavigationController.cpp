@@ -37,6 +37,8 @@ NavigationBar& NavigationController::navigationBar() {
 void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
     barHidden_ = hidden;
     navigationBar().setHidden(hidden);
+    // A top view kept below the bar follows it.
+    if (auto root = viewIfLoaded()) root->setNeedsLayout();
 }
 
 void NavigationController::loadView() {
@@ -48,6 +50,26 @@ void NavigationController::loadView() {
 
 void NavigationController::viewDidLayoutSubviews() {
     layoutBar();
+    auto top = topViewController();
+    auto root = viewIfLoaded();
+    if (!top || !root) return;
+    if (auto v = top->viewIfLoaded(); v && v->superview() == root) {
+        const Rect f = topViewFrame(*top);
+        if (v->frame() != f) v->setFrame(f);
+    }
+}
+
+Rect NavigationController::topViewFrame(const ViewController& controller) {
+    auto root = viewIfLoaded();
+    if (!root) return Rect::zero();
+    Rect f = root->bounds();
+    const bool underTop = (static_cast<unsigned>(controller.edgesForExtendedLayout) &
+                           static_cast<unsigned>(RectEdge::top)) != 0;
+    if (!underTop && bar_ && !barHidden_) {
+        const double barBottom = root->safeAreaInsets().top + NavigationBar::kHeight;
+        f = {f.minX(), f.minY() + barBottom, f.width(), std::max(0.0, f.height() - barBottom)};
+    }
+    return f;
 }
 
 void NavigationController::layoutBar() {
@@ -72,7 +94,7 @@ void NavigationController::installTopView(const std::shared_ptr<ViewController>&
     auto root = viewIfLoaded();
     if (!root) return;
     auto v = controller->view();
-    v->setFrame(root->bounds());
+    v->setFrame(topViewFrame(*controller));
     v->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
     if (bar_ && bar_->superview() == root)
         root->insertSubview(v, std::static_pointer_cast<View>(bar_->shared_from_this()), false);

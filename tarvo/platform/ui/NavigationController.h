@@ -45,6 +45,9 @@ class NavigationController : public ViewController {
   private:
     bool isOnScreen();
     void installTopView(const std::shared_ptr<ViewController>& controller);
+    // The top view's frame: the whole view, or below a shown bar when the controller does not extend
+    // its view under the top bar.
+    Rect topViewFrame(const ViewController& controller);
     void layoutBar();
 
     std::shared_ptr<ViewController> pendingRoot_;

@@ -31,6 +31,9 @@ enum class ModalPresentationStyle {
     overCurrentContext = 6,
 };
 
+// Edges of a rectangle, as a mask.
+enum class RectEdge : unsigned { none = 0, top = 1, left = 2, bottom = 4, right = 8, all = 15 };
+
 enum class StatusBarStyle { defaultStyle = 0, lightContent = 1, darkContent = 3 };
 
 // Handed to `viewWillTransition`: blocks to run alongside the size change and after it.
@@ -110,6 +113,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     bool isAppearing() const { return appearing_; }
 
     // ---- Navigation
+    // The edges along which the view lies under its navigation controller's bars; without the top edge
+    // the view starts below a shown navigation bar.
+    RectEdge edgesForExtendedLayout = RectEdge::all;
+    // Kept for the callers that set it; scroll-view insets are not adjusted here.
+    bool automaticallyAdjustsScrollViewInsets = true;
     // The nearest navigation controller among this controller and its ancestors (not itself).
     std::shared_ptr<NavigationController> navigationController() const;
     NavigationItem& navigationItem();
