@@ -166,8 +166,22 @@ class CardsController : public ui::ViewController,
     // ======================================================================================
     // Layout, overlays, result sheet (CardsControllerConstrains.cpp, CardsControllerOverlays.cpp)
     // ======================================================================================
+    // Builds the scene: the two scroll views and the finishing tap (CheckoutStoryboard.cpp).
+    void loadView() override;
     void viewDidLoad() override;
+    void didReceiveMemoryWarning() override;
     virtual void setConstrains();
+    // The card tab's sizes for the running device model.
+    struct DeviceSizes {
+        double HeightCard = 0;
+        int SpaceBetwwenTabAndCards = 0;
+        int SpaceBetwwenCardsAndSteps = 0;
+        bool operator==(const DeviceSizes&) const = default;
+    };
+    virtual DeviceSizes getSizesByDevice();
+    // The tap that sends btnFinishGoToMerchant: on the root view (disabled) until a result sheet takes it.
+    std::shared_ptr<ui::TapGestureRecognizer> finishTapRecognizer;
+    virtual void createLoadingPC(const std::shared_ptr<ui::View>& contentView);
     virtual void showLoadingPayment();
     virtual void removeLoadingPayment();
     virtual void createLoadingPayment(const std::string& message);
@@ -189,7 +203,12 @@ class CardsController : public ui::ViewController,
     virtual void addSectionsOnCardNew();
     virtual void addSectionsOnCardPublishStatic();
     virtual void activePlanesDefault();
+    // The plan block of the pay step, shown or hidden; none without a pay step or plan block.
+    virtual std::shared_ptr<ui::View> hiddenPlanesCuotas(bool isHidden);
+    virtual void loadPoweredByImage(const std::string& urlHeader);
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // What the carousel calls once its page changed (true: the new-card page is shown).
+    virtual void pageChangeCompletion(bool isNewCardPage);
 
     // ======================================================================================
     // Saved cards and the carousel's delegate (CardsControllerWallet.cpp)

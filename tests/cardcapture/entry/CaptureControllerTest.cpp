@@ -17,7 +17,8 @@ TEST_F(EntryScreenTest, NoDelegateGivesNoControllerAndOneLine) {
     EXPECT_EQ(CardCapturePaymentViewController::create(nullptr), nullptr);
     EXPECT_EQ(CardCapturePaymentViewController::create(nullptr, false), nullptr);
     ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_EQ(log.lines().front(), "Failed to initialize CardCapturePaymentViewController -- no delegate provided");
+    EXPECT_EQ(log.lines().front(),
+              "Failed to initialize CardCapturePaymentViewController -- no delegate provided");
 }
 
 TEST_F(EntryScreenTest, TheNavigationInitialiserThrowsWrongInitializer) {
@@ -26,7 +27,9 @@ TEST_F(EntryScreenTest, TheNavigationInitialiserThrowsWrongInitializer) {
         FAIL() << "no exception";
     } catch (const CardCaptureException& e) {
         EXPECT_EQ(e.name(), "Wrong initializer");
-        EXPECT_EQ(e.reason(), "The designated initializer for CardCapturePaymentViewController is -initWithPaymentDelegate:");
+        EXPECT_EQ(
+            e.reason(),
+            "The designated initializer for CardCapturePaymentViewController is -initWithPaymentDelegate:");
     }
 }
 
@@ -54,12 +57,24 @@ TEST_F(EntryScreenTest, CreationMakesTheManualFormRootWhateverScanningSays) {
     EXPECT_EQ(capture->unauthorizedForScanAlert(), nullptr);
 }
 
+// A host whose own screen asks for light status-bar content.
+class LightHost : public ui::ViewController {
+  public:
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::lightContent; }
+};
+
 TEST_F(EntryScreenTest, StatusBarIsSavedAndRestoredForFullScreenOnly) {
     auto& app = ui::Application::shared();
+    makeHost = [] { return ui::make<LightHost>(); };
     for (auto style : {ui::ModalPresentationStyle::currentContext, ui::ModalPresentationStyle::fullScreen}) {
         SCOPED_TRACE(int(style));
-        app.setStatusBarStyle(ui::StatusBarStyle::lightContent);
-        auto capture = present(checkoutOptions, style);
+        // The host's style, set once the host is on screen.
+        auto capture = present(
+            [&app](CardCapturePaymentViewController& p) {
+                checkoutOptions(p);
+                app.setStatusBarStyle(ui::StatusBarStyle::lightContent);
+            },
+            style);
         EXPECT_FALSE(capture->shouldStoreStatusBarStyle());
         EXPECT_EQ(capture->originalStatusBarStyle(), ui::StatusBarStyle::lightContent);
         if (style == ui::ModalPresentationStyle::fullScreen) {
@@ -70,8 +85,16 @@ TEST_F(EntryScreenTest, StatusBarIsSavedAndRestoredForFullScreenOnly) {
         }
         host->dismiss(true);
         ui.advance(0.5);
-        EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::lightContent);
         EXPECT_FALSE(app.isStatusBarHidden());
+        if (style == ui::ModalPresentationStyle::fullScreen) {
+            // The saved visibility comes back with a fade (the style then follows the screens' wishes).
+            EXPECT_EQ(app.lastStatusBarAnimation(), ui::StatusBarAnimation::fade);
+        } else {
+            // Shown in the host's context, the capture screen never touched the host's bar.
+            EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::lightContent);
+            EXPECT_EQ(app.lastStatusBarAnimation(), ui::StatusBarAnimation::none);
+            EXPECT_FALSE(app.lastStatusBarStyleAnimated());
+        }
     }
 }
 
@@ -150,19 +173,20 @@ TEST_F(EntryScreenTest, OverlayOrientationsFromTheOptionTheAppDelegateOrTheHostL
     EXPECT_TRUE(capture->allowFreelyRotatingCardGuide());
     EXPECT_EQ(capture->supportedOverlayOrientationsMask(), 30u & 26u);
     capture->setAllowFreelyRotatingCardGuide(false);
-    ui::Application::shared().supportedInterfaceOrientationsForWindow = [](const std::shared_ptr<ui::Window>&) {
-        return std::uint32_t{2 | 4};
-    };
+    ui::Application::shared().supportedInterfaceOrientationsForWindow =
+        [](const std::shared_ptr<ui::Window>&) { return std::uint32_t{2 | 4}; };
     EXPECT_EQ(capture->supportedOverlayOrientationsMask(), 2u);
 
     using Names = std::optional<std::vector<std::string>>;
     EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(std::nullopt), 30u);
-    EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(Names{{}}), 30u);
+    EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(
+                  Names{std::vector<std::string>{}}),
+              30u);
     EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(
                   Names{{"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft"}}),
               18u);
-    EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(
-                  Names{{"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationPortraitUpsideDown"}}),
+    EXPECT_EQ(CardCapturePaymentViewController::orientationMaskForSupportedOrientations(Names{
+                  {"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationPortraitUpsideDown"}}),
               12u);
 }
 
@@ -192,8 +216,10 @@ TEST_F(EntryScreenTest, TheResponderWalkFindsTheEnclosingCaptureController) {
     EXPECT_EQ(CardCapturePaymentViewController::cardCapturePaymentViewControllerForResponder(
                   R{std::static_pointer_cast<ui::ViewController>(capture)}),
               capture);
-    EXPECT_EQ(CardCapturePaymentViewController::cardCapturePaymentViewControllerForResponder(R{host->view()}), nullptr);
-    EXPECT_EQ(CardCapturePaymentViewController::cardCapturePaymentViewControllerForResponder(std::nullopt), nullptr);
+    EXPECT_EQ(CardCapturePaymentViewController::cardCapturePaymentViewControllerForResponder(R{host->view()}),
+              nullptr);
+    EXPECT_EQ(CardCapturePaymentViewController::cardCapturePaymentViewControllerForResponder(std::nullopt),
+              nullptr);
 }
 
 }  // namespace

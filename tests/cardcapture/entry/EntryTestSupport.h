@@ -9,6 +9,7 @@
 #include "tarvo/cardcapture/CardCaptureDataEntryViewController.h"
 #include "tarvo/cardcapture/CardCapturePaymentViewController.h"
 #include "tarvo/platform/foundation/Calendar.h"
+#include "tarvo/platform/ui/BarButtonItem.h"
 #include "tarvo/platform/ui/NavigationItem.h"
 #include "tests/cardcapture/CardCaptureTestSupport.h"
 #include "tests/cardcapture/entry/FixedAdvanceMeasurer.h"
@@ -73,7 +74,7 @@ class EntryScreenTest : public ::testing::Test {
         const std::function<void(CardCapturePaymentViewController&)>& configure = {},
         ui::ModalPresentationStyle style = ui::ModalPresentationStyle::currentContext,
         ui::Size size = {375, 667}) {
-        host = ui::ViewController::create();
+        host = makeHost ? makeHost() : ui::ViewController::create();
         window = presentInWindow(host, size);
         auto capture = CardCapturePaymentViewController::create(delegate);
         capture->setLanguageOrLocale("en");
@@ -91,6 +92,8 @@ class EntryScreenTest : public ::testing::Test {
         return entry.navigationItem().rightBarButtonItem()->isEnabled;
     }
 
+    // Makes the presenting screen (a plain one when empty).
+    std::function<std::shared_ptr<ui::ViewController>()> makeHost;
     UiTestScope ui;
     CardCaptureCacheScope cache;
     FixedAdvanceMeasurerScope measurer{10, 20};
