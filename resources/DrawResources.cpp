@@ -65,6 +65,33 @@ void chevron(cairo_t* cr, double w, double h, bool left) {
     cairo_stroke(cr);
 }
 
+// The purchase-detail button: a receipt with a zigzag foot and three lines of text.
+void receipt(cairo_t* cr, double w, double h) {
+    const double left = w * 0.22, right = w * 0.78, top = h * 0.12, foot = h * 0.86;
+    cairo_set_line_width(cr, w * 0.07);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, left, foot);
+    cairo_line_to(cr, left, top);
+    cairo_line_to(cr, right, top);
+    cairo_line_to(cr, right, foot);
+    const int teeth = 4;
+    const double step = (right - left) / teeth;
+    for (int i = 0; i < teeth; ++i) {
+        cairo_line_to(cr, right - step * (i + 0.5), foot - h * 0.06);
+        cairo_line_to(cr, right - step * (i + 1), foot);
+    }
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, w * 0.06);
+    for (int i = 0; i < 3; ++i) {
+        const double y = h * (0.32 + 0.15 * i);
+        cairo_move_to(cr, w * 0.34, y);
+        cairo_line_to(cr, i == 2 ? w * 0.52 : w * 0.66, y);
+    }
+    cairo_stroke(cr);
+}
+
 void arrowDownBox(cairo_t* cr, double w, double h) {
     setColor(cr, hex(0x555555));
     cairo_set_line_width(cr, 1.5);
@@ -226,6 +253,8 @@ std::vector<Drawing> drawings() {
         {"arrow-left", 24, 24, [](cairo_t* cr, double w, double h) { chevron(cr, w, h, true); }},
         {"arrow-right", 24, 24, [](cairo_t* cr, double w, double h) { chevron(cr, w, h, false); }},
         {"arrow-down-box", 20, 20, arrowDownBox},
+        {"tabbar-arrow-left", 24, 24, [](cairo_t* cr, double w, double h) { chevron(cr, w, h, true); }},
+        {"detallecompra", 28, 28, receipt},
         {"icon-close", 30, 30, iconClose},
         {"ic_photo_camera", 24, 24, photoCamera},
         {"icon_success", 60, 60, [](cairo_t* cr, double w, double h) { resultIcon(cr, w, h, true); }},

@@ -56,6 +56,12 @@ json attributeList(std::string_view name,
     return json{{"name", name}, {"attributes", list}};
 }
 
+json attributeList(std::string_view name, const std::vector<std::pair<std::string, std::string>>& attributes) {
+    json list = json::array();
+    for (const auto& [key, value] : attributes) list.push_back({{"name", key}, {"value", value}});
+    return json{{"name", name}, {"attributes", list}};
+}
+
 std::string currencyNumeric(std::string_view code) {
     if (code == "PEN") return "604";
     if (code == "USD") return "840";
@@ -250,8 +256,23 @@ bool SimulatedEngines::luhnValid(std::string_view number) {
     return sum % 10 == 0;
 }
 
+void SimulatedEngines::setStaticFile(const std::string& path, std::string body, std::string contentType) {
+    std::lock_guard lock(mutex_);
+    staticFiles_[path] = EngineReply{200, std::move(body), std::move(contentType)};
+}
+
+void SimulatedEngines::clearStaticFiles() {
+    std::lock_guard lock(mutex_);
+    staticFiles_.clear();
+}
+
 EngineReply SimulatedEngines::handle(const RecordedRequest& request) {
     std::string path = request.target.substr(0, request.target.find('?'));
+    if (request.method == "GET") {
+        std::lock_guard lock(mutex_);
+        auto file = staticFiles_.find(path);
+        if (file != staticFiles_.end()) return file->second;
+    }
     const json body = request.body.empty() ? json::object() : request.jsonBody();
     if (body.is_null()) return reply(outcome(false, "E400", "El cuerpo no es JSON"), 400);
 
@@ -337,6 +358,10 @@ EngineReply SimulatedEngines::order(const RecordedRequest& request, const json& 
         {"signature", settings.paymentSignature},
         {"merchantName", settings.merchantName}};
     if (settings.omitPublicKey) order["viewSettings"].erase("publicKey");
+    if (settings.designAttributes) order["viewSettings"]["design"] = attributeList("design", *settings.designAttributes);
+    if (settings.layoutAttributes) order["viewSettings"]["layout"] = attributeList("layout", *settings.layoutAttributes);
+    for (const auto& list : settings.omittedLists) order["viewSettings"].erase(list);
+    if (settings.omitViewSettings) order.erase("viewSettings");
     return reply(order);
 }
 

@@ -67,6 +67,13 @@ struct OrderSettings {
     std::optional<std::string> publicKeyPem;
     // Leave "publicKey" out of the view settings altogether.
     bool omitPublicKey = false;
+    // The design and layout attribute lists in place of the simulator's own (name, value pairs, in order).
+    std::optional<std::vector<std::pair<std::string, std::string>>> designAttributes;
+    std::optional<std::vector<std::pair<std::string, std::string>>> layoutAttributes;
+    // View-settings lists left out of the order ("design", "editableFields", "layout", "services", "settings").
+    std::vector<std::string> omittedLists;
+    // Leave "viewSettings" out of the order altogether.
+    bool omitViewSettings = false;
 };
 
 // A key text with the PEM frame whose content decodes as base64 but holds no RSA key.
@@ -141,6 +148,9 @@ class SimulatedEngines {
     void setPlanReplyBody(const std::string& bin, std::string body, unsigned status = 200);
     // The payment-field statuses for a BIN; other BINs get "2" (visible) for all three.
     void setPaymentFields(const std::string& bin, nlohmann::json fields);
+    // Answers a GET of `path` (outside both engines, e.g. "/static/logo.png") with these bytes.
+    void setStaticFile(const std::string& path, std::string body, std::string contentType = "image/png");
+    void clearStaticFiles();
 
     // Stores a card for `user` as if it had been tokenised, and returns it.
     SavedCard addSavedCard(const std::string& user, const std::string& number,
@@ -178,6 +188,7 @@ class SimulatedEngines {
     std::map<std::string, EngineReply> planRepliesByBin_;
     std::vector<TokenRemoval> removals_;
     std::map<std::string, nlohmann::json> fieldsByBin_;
+    std::map<std::string, EngineReply> staticFiles_;
     std::vector<SavedCard> cards_;
     std::vector<Authorisation> authorisations_;
     unsigned long long tokenCounter_ = 0;

@@ -253,9 +253,10 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
 
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, configuration.allowedProtocols.c_str());
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, configuration.allowedProtocols.c_str());
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, configuration.maximumRedirects > 0 ? 1L : 0L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, configuration.maximumRedirects);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -60,7 +60,8 @@ class UrlSessionDataTask {
 
 // HTTPS requests over libcurl. Each transfer gets its own easy handle on a worker thread; connections,
 // TLS sessions and name look-ups are shared between transfers of one session so they can be reused.
-// Only https URLs are accepted; peer and host verification are always on.
+// Only https URLs are accepted unless the configuration allows more; peer and host verification are
+// always on.
 class UrlSession {
   public:
     struct Configuration {
@@ -73,6 +74,11 @@ class UrlSession {
         std::size_t maximumConcurrentTransfers = 16;
         // A reply body larger than this fails the transfer instead of filling the memory.
         std::size_t maximumResponseBytes = 16 * 1024 * 1024;
+        // The schemes a transfer may use, as curl lists them ("https", "http,https"); redirects are
+        // held to the same list.
+        std::string allowedProtocols = "https";
+        // How many redirects a transfer follows (0: none, the reply of the first request is final).
+        long maximumRedirects = 0;
     };
 
     using CompletionHandler = UrlSessionDataTask::CompletionHandler;

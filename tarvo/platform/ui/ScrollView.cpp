@@ -140,11 +140,15 @@ void ScrollView::beginDrag() {
     stopMotion();
     tracking_ = dragging_ = true;
     dragStart_ = contentOffset();
+    panStart_ = center();
+    movePan(GestureState::began, {});
     if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
 }
 
 void ScrollView::dragTo(Point offset) {
     if (!dragging_) return;
+    // The content follows the finger: a finger moved right shows what lies to the left.
+    movePan(GestureState::changed, {dragStart_.x - offset.x, dragStart_.y - offset.y});
     if (!bounces) {
         const Rect b = bounds();
         auto clampAxis = [](double v, double lead, double content, double trail, double page) {
@@ -190,11 +194,26 @@ void ScrollView::endDrag(Point velocity) {
         if (auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
     }
     const bool decelerate = target != offset;
+    if (pan_) pan_->send(GestureState::ended, pan_->location(nullptr));
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
     dragging_ = false;
     if (!decelerate) return;
     startMotion(target, true);
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+}
+
+std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
+    // Kept off the view's recogniser list, so simulated window touches are routed as before.
+    if (!pan_) pan_ = PanGestureRecognizer::create();
+    return pan_;
+}
+
+void ScrollView::movePan(GestureState state, Point translation) {
+    auto pan = panGestureRecognizer();
+    const Point inSuperview{panStart_.x + translation.x, panStart_.y + translation.y};
+    auto parent = superview();
+    const Point inWindow = parent ? parent->convert(inSuperview, static_cast<const View*>(nullptr)) : inSuperview;
+    pan->send(state, inWindow);
 }
 
 }  // namespace tarvo::ui

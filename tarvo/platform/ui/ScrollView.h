@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
@@ -92,6 +93,11 @@ class ScrollView : public View {
     void dragBy(Point translation);
     void endDrag(Point velocity = {});
 
+    // The scroll view's own pan recogniser, made on first use: its `translation(in:)` follows the finger of
+    // a simulated drag (beginDrag ... endDrag) in the asked view's space, and keeps its last value until
+    // the next drag begins. It has no targets of its own and takes no window touches.
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
+
     // The indicators are not modelled; this only counts calls (tests).
     void flashScrollIndicators() { ++flashCount_; }
     int flashScrollIndicatorsCount() const { return flashCount_; }
@@ -127,6 +133,10 @@ class ScrollView : public View {
     std::optional<Motion> motion_;
     std::uint64_t generation_ = 0;
     Point dragStart_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    // The finger of the drag in progress, in the superview's space: where it began.
+    Point panStart_;
+    void movePan(GestureState state, Point translation);
     bool tracking_ = false;
     bool dragging_ = false;
     int flashCount_ = 0;
