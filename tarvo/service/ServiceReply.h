@@ -14,6 +14,7 @@
 #include "tarvo/model/ErrorModel.h"
 #include "tarvo/platform/foundation/Data.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
+#include "tarvo/platform/foundation/GuardedCall.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/UrlRequest.h"
 #include "tarvo/platform/foundation/UrlSession.h"
@@ -32,6 +33,8 @@ inline constexpr const char* kTransportFailure = "1009";
 inline constexpr const char* kNotHttp = "555";
 inline constexpr const char* kNotHttpText = "not httpStatus";
 inline constexpr const char* kUndecodable = "666";
+// The text of a "1009" for a reply that failed inside the library rather than on the wire.
+inline constexpr const char* kReplyHandlingFailed = "The reply could not be handled.";
 
 ErrorModelPtr makeError(std::string statusCode, std::string localizedDescription);
 
@@ -97,9 +100,19 @@ foundation::UrlSession::CompletionHandler decodingReplyHandler(
     // completion and what that captured) is then released on the main thread, never on the worker.
     return [logLines = std::move(logLines),
             finish = std::move(finish)](foundation::UrlSessionResult result) mutable {
-        auto parsed = parseReply(result.data);
-        auto reply = decodeReply<Record>(result, parsed);
-        if (logLines) logLines(parsed);
+        // Nothing may escape this worker: a failure of our own becomes the request's transport failure,
+        // so the caller still hears exactly once.
+        DecodedReply<Record> reply;
+        ParsedReply parsed;
+        try {
+            parsed = parseReply(result.data);
+            reply = decodeReply<Record>(result, parsed);
+        } catch (...) {
+            reply = DecodedReply<Record>{};
+            reply.step = ReplyStep::transport;
+            reply.error = makeError(kTransportFailure, kReplyHandlingFailed);
+        }
+        if (logLines) foundation::runGuarded("reply log", [&] { logLines(parsed); });
         foundation::DispatchQueue::main().async(
             [finish = std::move(finish), reply = std::move(reply)]() mutable { finish(std::move(reply)); });
     };
