@@ -249,15 +249,35 @@ class CardsController : public ui::ViewController,
     virtual void hiddenPlanes(bool hidden);
 
     // ======================================================================================
-    // Keystroke filter, live card face, card-capture hand-off (CardsControllerInput.cpp)
+    // Keystroke filter (CardsControllerInput.cpp), live card face (CardsControllerFace.cpp),
+    // card-capture hand-off (CardsControllerScan.cpp)
     // ======================================================================================
+    // Every edit of the form's fields: accepts it, refuses it, or writes the formatted text itself and
+    // answers false. Keeps the card face in step.
     bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                 const std::string& replacement) override;
-    // The carousel's camera button and the form's own capture action share this presenter.
-    void scanCard(const std::shared_ptr<ui::Button>& sender) override;
+    // The two-digit year (2026 gives 26) and the month (1-12) of the wall clock, read once per process.
+    static int CURRENT_YEAR();
+    static int CURRENT_MONTH();
+
+    // Point sizes of the face's number: below 17 digits, and from 17 digits on.
+    struct NumberFontSizes {
+        double withSizeCardNumber = 0;
+        double withSizeCardNumberLess = 0;
+    };
+    virtual NumberFontSizes getSizesNumberByDevice();
     // Back to the empty new-card face: placeholders, black card, accepted-brand logos, no brand. Also
     // what a carousel page change does to the face.
     virtual void resetCardFace();
+    // The face's number at the size for `digitCount` digits; only the size changes.
+    virtual void applyCardNumberFont(std::size_t digitCount, const NumberFontSizes& sizes);
+    // The greeting flip of the face for a first accepted digit; once per number.
+    virtual void flipCardFace();
+    // Logo, card colour, text colours and camera tint of a brand; the face's texts stay.
+    virtual void applyBrandAppearance(const SliderWalletBrand& brand);
+
+    // The carousel's camera button and the form's own capture action share this presenter.
+    void scanCard(const std::shared_ptr<ui::Button>& sender) override;
 
     // ======================================================================================
     // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)
