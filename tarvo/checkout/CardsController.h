@@ -214,11 +214,25 @@ class CardsController : public ui::ViewController,
     // Saved cards and the carousel's delegate (CardsControllerWallet.cpp)
     // ======================================================================================
     virtual void loadCards();
+    // The wallet's reply to loadCards: the carousel and the first card's form, or the "Card: " alert.
+    virtual void loadCardsCompleted(bool onSuccess, const ErrorModelPtr& error,
+                                    const std::optional<ModelCard>& model);
     virtual void addSectionsOnCardDynamic(const ModelCardResult& card);
+    // Removes the card of the sender's page at the wallet engine (completion(false) at once when the
+    // sender is on no saved-card page).
     void deleteApiCard(const std::shared_ptr<ui::Button>& sender,
                        std::function<void(bool)> completion) override;
     void applyAfterDelete() override;
     std::shared_ptr<CardsController> getSelf() override;
+    // A saved card's plan reply. `request` numbers the look-up: only the latest one, while its card is
+    // still shown, fills the lists; any reply stops and removes the spinners its own look-up made.
+    virtual void savedCardPlansCompleted(std::uint64_t request, const std::string& token,
+                                         const std::vector<std::weak_ptr<ui::ActivityIndicator>>& spinners,
+                                         bool onSuccess, const std::optional<foundation::Data>& data);
+    // The plan list's choice on a saved card's pay step, over the reply that listed the plans.
+    virtual void selectSavedCardPlan(const ModelQuotaPlan& plan, int index, const std::string& item);
+    // Numbers the saved-card plan look-ups.
+    std::uint64_t savedCardPlanRequest = 0;
 
     // ======================================================================================
     // Step form, arrows, plan block (CardsControllerForm.cpp)
