@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ struct SliderWalletBrand {
     bool operator==(const SliderWalletBrand&) const = default;
 };
 
-// Per-device sizes of a card face, by key ("startY", "iconCardWidth", ...).
+// Tag of the page view of page 0; page i has kSliderWalletPageTag + i.
+inline constexpr int kSliderWalletPageTag = 40000;
+
+// Per-device sizes of a card face, by key ("startY", "iconCardWidth", ...), built anew on each call.
 std::map<std::string, double> sizeForDevice();
 
 // The saved-card carousel: one face per saved card and a last "new card" face, drawn into the card
@@ -64,15 +68,42 @@ class SliderWallet : public ui::ViewController {
     std::weak_ptr<SliderWalletDelegate> delegate;
 
     // ---- Carousel
+    // One page per saved card and a last new-card page, 75 points closer together than the paging width.
     virtual void createViewCarrousel();
+    // The page under the scroll view's offset, rounded to the nearest page (may lie outside the pages).
     virtual int getCurrentPageCards();
+    // Settles the page (truncated) after a scroll event; on a change slides every page and reports
+    // whether the new-card page came. An unusable width or a page outside the pages is ignored.
     virtual void pushScroll(ui::ScrollView& scrollView, const std::function<void(bool)>& completion);
+    // Binds the face views to page `cp` (detached views when there is no such page or face).
     virtual void mappingCardFields(int cp);
     virtual void setToolTip();
     virtual void showToolTip(const std::shared_ptr<ui::Button>& sender);
+    // "Confirmar" alert, then the removal of the sender's page.
     virtual void deleteViewCardConfirm(const std::shared_ptr<ui::Button>& sender);
+    // The removal of the sender's page, without alert.
     virtual void deleteViewCard(const std::shared_ptr<ui::Button>& sender);
+    // The camera button: forwarded to the delegate.
     virtual void scanCard(const std::shared_ptr<ui::Button>& sender);
+
+    // The saved-card index of the page that holds `sender` (button, face, page), when that page is one
+    // of the carousel's saved-card pages.
+    std::optional<int> savedCardPageOf(const std::shared_ptr<ui::View>& sender) const;
+
+    // ---- Face look-ups: the element with `tag` on the face of page `currentPage`; a new detached
+    // view when there is no such page, face or element.
+    std::shared_ptr<ui::ImageView> getCardImage(const std::shared_ptr<ui::ScrollView>& scrollViewCards,
+                                                int currentPage, int tag) const;
+    std::shared_ptr<ui::Label> getCardLabel(const std::shared_ptr<ui::ScrollView>& scrollViewCards,
+                                            int currentPage, int tag) const;
+    std::shared_ptr<ui::Button> getCardButton(const std::shared_ptr<ui::ScrollView>& scrollViewCards,
+                                              int currentPage, int tag) const;
+    std::shared_ptr<ui::View> getView(const std::shared_ptr<ui::ScrollView>& scrollViewCards, int currentPage,
+                                      int tag) const;
+
+    const std::shared_ptr<BubbleTip>& toolTip() const { return bubbleTip; }
+    double pageWidth() const { return widthContent; }
+    double pageGap() const { return half_right_space; }
 
     // ---- Brand table
     virtual SliderWalletBrand buildBrand(const std::string& bin);
@@ -82,6 +113,16 @@ class SliderWallet : public ui::ViewController {
         const std::vector<std::string>& brands);
 
   protected:
+    // One card face on `parent`'s frame (not added to it). A new face also replaces viewAvailableBrands.
+    virtual std::shared_ptr<ui::View> addViewCard(
+        const std::shared_ptr<ui::View>& parent, const std::string& cardType, const std::string& cardNumber,
+        const std::string& cardExpiration, const std::string& cardCvv, const std::string& cardHolderName,
+        const std::string& cardColor, const std::string& cardColorFields, const std::string& cardColorClose,
+        bool is_new);
+    std::shared_ptr<ui::View> pageView(int page) const;
+    void slide(const std::shared_ptr<ui::View>& page, double x);
+    void removePage(const std::weak_ptr<ui::View>& page);
+
     std::shared_ptr<BubbleTip> bubbleTip;
     double widthScroll = 0;
     double widthContent = 0;
