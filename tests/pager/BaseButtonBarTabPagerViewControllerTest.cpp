@@ -255,6 +255,24 @@ TEST_F(GenericPagerTest, ATapSuspendsProgressUpdatesUntilThePagesStopScrolling) 
     EXPECT_TRUE(ui::Animation::recorded().empty());
 }
 
+TEST_F(GenericPagerTest, TheCallbacksGetOnlyTabsOnScreen) {
+    make({"Pestaña 0", "Pestaña 1", "Pestaña 2", "Pestaña 3", "Pestaña 4", "Pestaña 5", "Pestaña 6"});
+    std::vector<std::pair<int, int>> cells;
+    pager->setChangeCurrentIndexProgressive([&](CellPtr o, CellPtr n, double, bool, bool animated) {
+        if (animated) cells.emplace_back(itemOf(o), itemOf(n));
+    });
+    present();
+    // Seven tabs of 106 points: the last ones lie past the strip's right edge.
+    ASSERT_FALSE(bar().cellForItem({0, 6}));
+    const auto visibleBefore = bar().indexPathsForVisibleItems();
+    cells.clear();
+    pager->updateIndicator(*pager, 0, 6, 0, false);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0], (std::pair<int, int>{-1, 0}));  // no cell for tab 6, and none made for it
+    EXPECT_FALSE(bar().cellForItem({0, 6}));
+    EXPECT_EQ(bar().indexPathsForVisibleItems(), visibleBefore);
+}
+
 TEST_F(GenericPagerTest, TheAppearingFlagLastsFromWillAppearToDidAppear) {
     make({"A", "B"});
     class Watch : public ExamplePager {
