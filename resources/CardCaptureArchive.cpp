@@ -210,8 +210,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot draw %s\n", logo.path);
                 return 1;
             }
-            const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
-            entries.emplace_back(std::string(logo.path) + suffix + ".png", std::move(image));
+            std::string path = logo.path;
+            if (scale > 1) path.append("@").append(std::to_string(scale)).append("x");
+            entries.emplace_back(path.append(".png"), std::move(image));
         }
     }
 

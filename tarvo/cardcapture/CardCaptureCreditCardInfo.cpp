@@ -30,8 +30,14 @@ CardCaptureCreditCardType CardCaptureCreditCardInfo::cardType() const {
 
 std::string CardCaptureCreditCardInfo::description() const {
     const auto nonEmpty = [](const std::optional<std::string>& value) { return value && !value->empty(); };
-    std::string text = "{" + displayStringForCardType(cardType(), "en") + " " + redactedCardNumber() +
-                       "; expiry: " + std::to_string(expiryMonth_) + "/" + std::to_string(expiryYear_);
+    std::string text = "{";
+    text.append(displayStringForCardType(cardType(), "en"))
+        .append(" ")
+        .append(redactedCardNumber())
+        .append("; expiry: ")
+        .append(std::to_string(expiryMonth_))
+        .append("/")
+        .append(std::to_string(expiryYear_));
     // The security code is never written out, only that there is one.
     if (nonEmpty(cvv_)) text += "; cvv: ***";
     if (nonEmpty(postalCode_)) text += "; postal code: " + *postalCode_;

@@ -20,12 +20,12 @@ bool CardCaptureExpiryTextFieldDelegate::cleanupTextField(ui::TextField& field) 
     std::string text = CardCaptureCreditCardNumber::stringByRemovingNonNumbers(field.text());
     // A first digit above 1 can only be a one-digit month.
     if (!text.empty() && text[0] >= '2' && text[0] <= '9') {
-        text.insert(0, "0");
+        text = std::string(1, '0').append(text);
         if (counts.start > 0) ++counts.start;
         if (counts.end > 0) ++counts.end;
     }
     if (text.size() >= 2) {
-        text.insert(2, " / ");
+        text = text.substr(0, 2).append(" / ").append(text.substr(2));
         if (counts.start >= 2) counts.start += 3;
         if (counts.end >= 2) counts.end += 3;
     }

@@ -75,9 +75,21 @@ std::string CardCaptureResolvedLanguage(const std::string& languageOrLocale) {
 std::string CardCaptureLocalizedStringWithAlert(const std::string& key, const std::string& languageOrLocale,
                                                 bool showAlert) {
     const std::string language = CardCaptureResolvedLanguage(languageOrLocale);
-    const auto bundle = resourceBundle();
-    std::string text =
-        CardCaptureLocalizer::localizerForLanguageOrLocale(language, bundle)->localizeString(key);
+    // A localiser already made for this language holds its table: a repeated lookup needs no look at
+    // the folder on disk (asking for the bundle does, and unpacks again when it has gone).
+    std::shared_ptr<CardCaptureLocalizer> localizer;
+    if (CardCaptureBundle::sharedInstance()) {
+        if (const auto path = CardCaptureBundle::bundlePath())
+            localizer = CardCaptureLocalizer::currentLocalizer(language, *path);
+    }
+    std::optional<foundation::Bundle> bundle;
+    if (localizer) {
+        bundle = localizer->bundle();
+    } else {
+        bundle = resourceBundle();
+        localizer = CardCaptureLocalizer::localizerForLanguageOrLocale(language, bundle);
+    }
+    std::string text = localizer->localizeString(key);
     if (!text.empty()) return text;
     if (showAlert) reportMissingKey(language, key);
     return CardCaptureLocalizer::fallbackLocalizerForBundle(bundle)->localizeString(key);

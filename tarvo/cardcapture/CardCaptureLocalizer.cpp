@@ -110,6 +110,16 @@ std::shared_ptr<CardCaptureLocalizer> CardCaptureLocalizer::localizerForLanguage
     return localizer;
 }
 
+std::shared_ptr<CardCaptureLocalizer> CardCaptureLocalizer::currentLocalizer(
+    const std::string& languageOrLocale, const std::string& bundlePath) {
+    Caches& c = caches();
+    std::lock_guard lock(c.mutex);
+    if (c.current && c.current->languageOrLocale_ == languageOrLocale && c.current->bundle_ &&
+        c.current->bundle_->bundlePath() == bundlePath)
+        return c.current;
+    return nullptr;
+}
+
 std::shared_ptr<CardCaptureLocalizer> CardCaptureLocalizer::fallbackLocalizerForBundle(
     const std::optional<foundation::Bundle>& bundle) {
     Caches& c = caches();

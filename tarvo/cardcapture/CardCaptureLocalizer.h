@@ -20,6 +20,9 @@ class CardCaptureLocalizer {
     // The current localiser when it has this language and bundle; otherwise a new one becomes current.
     static std::shared_ptr<CardCaptureLocalizer> localizerForLanguageOrLocale(
         const std::string& languageOrLocale, const std::optional<foundation::Bundle>& bundle);
+    // The current localiser when it has this language and a bundle at `bundlePath`; none otherwise.
+    static std::shared_ptr<CardCaptureLocalizer> currentLocalizer(const std::string& languageOrLocale,
+                                                                  const std::string& bundlePath);
     // The "en_US" localiser, made once.
     static std::shared_ptr<CardCaptureLocalizer> fallbackLocalizerForBundle(
         const std::optional<foundation::Bundle>& bundle);

@@ -15,6 +15,66 @@ bool sameSize(const ImageBuffer& a, const ImageBuffer& b) {
     return a.width == b.width && a.height == b.height;
 }
 
+// Rounded n / d without a hardware division per value. For the usual kernels a multiply by a 40-bit
+// reciprocal and a shift is exact (n * d stays below 2 to the 40th); larger ones take a reciprocal guess
+// and an exact correction.
+struct Divider {
+    explicit Divider(std::uint64_t d)
+        : divisor(d),
+          half(d / 2),
+          reciprocal(((std::uint64_t{1} << 40) + d - 1) / d),
+          inverse(1.0 / static_cast<double>(d)),
+          exactShift((255 * d + d) < (std::uint64_t{1} << 40) / d) {}
+    std::uint8_t operator()(std::uint64_t sum) const {
+        const std::uint64_t n = sum + half;
+        if (exactShift) return static_cast<std::uint8_t>((n * reciprocal) >> 40);
+        auto q = static_cast<std::uint64_t>(static_cast<double>(n) * inverse);
+        if (q * divisor > n) {
+            --q;
+        } else if ((q + 1) * divisor <= n) {
+            ++q;
+        }
+        return static_cast<std::uint8_t>(q);
+    }
+    std::uint64_t divisor, half, reciprocal;
+    double inverse;
+    bool exactShift;
+};
+
+// Columns first: running sums down the image, one per column and channel; then, row by row, running
+// sums of those across the row. Two row-sized buffers, whatever the image and the kernel.
+template <typename Sum>
+void boxPass(const ImageBuffer& source, const ImageBuffer& destination, int rx, int ry, std::uint64_t area) {
+    const int w = source.width, h = source.height;
+    const std::size_t rowValues = static_cast<std::size_t>(w) * 4;
+    const auto row = [&](int y) {
+        return source.data + static_cast<std::size_t>(std::clamp(y, 0, h - 1)) * source.rowBytes;
+    };
+    std::vector<Sum> columns(rowValues, 0);
+    for (int k = -ry; k <= ry; ++k) {
+        const std::uint8_t* r = row(k);
+        for (std::size_t i = 0; i < rowValues; ++i) columns[i] += r[i];
+    }
+    const Divider divide(area);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = destination.data + static_cast<std::size_t>(y) * destination.rowBytes;
+        Sum sum[4] = {0, 0, 0, 0};
+        for (int k = -rx; k <= rx; ++k) {
+            const Sum* p = columns.data() + static_cast<std::size_t>(std::clamp(k, 0, w - 1)) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = divide(sum[c]);
+            const Sum* enter = columns.data() + static_cast<std::size_t>(std::min(x + rx + 1, w - 1)) * 4;
+            const Sum* leave = columns.data() + static_cast<std::size_t>(std::max(x - rx, 0)) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] = sum[c] + enter[c] - leave[c];
+        }
+        const std::uint8_t* enter = row(y + ry + 1);
+        const std::uint8_t* leave = row(y - ry);
+        for (std::size_t i = 0; i < rowValues; ++i) columns[i] = columns[i] + enter[i] - leave[i];
+    }
+}
+
 }  // namespace
 
 bool boxConvolveARGB8888(const ImageBuffer& source, const ImageBuffer& destination, int kernelWidth,
@@ -23,46 +83,12 @@ bool boxConvolveARGB8888(const ImageBuffer& source, const ImageBuffer& destinati
         source.data == destination.data)
         return false;
     if (kernelWidth < 1 || kernelHeight < 1 || kernelWidth % 2 == 0 || kernelHeight % 2 == 0) return false;
-    const int w = source.width, h = source.height;
-    const int rx = kernelWidth / 2, ry = kernelHeight / 2;
-    const std::size_t rowValues = static_cast<std::size_t>(w) * 4;
-
-    // Horizontal sums of every row, kept whole (no rounding until the end).
-    std::vector<std::uint32_t> rows(rowValues * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = source.data + static_cast<std::size_t>(y) * source.rowBytes;
-        std::uint32_t* out = rows.data() + static_cast<std::size_t>(y) * rowValues;
-        std::uint32_t sum[4] = {0, 0, 0, 0};
-        for (int k = -rx; k <= rx; ++k) {
-            const std::uint8_t* p = in + std::clamp(k, 0, w - 1) * 4;
-            for (int c = 0; c < 4; ++c) sum[c] += p[c];
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c) out[x * 4 + c] = sum[c];
-            const std::uint8_t* enter = in + std::min(x + rx + 1, w - 1) * 4;
-            const std::uint8_t* leave = in + std::max(x - rx, 0) * 4;
-            for (int c = 0; c < 4; ++c) sum[c] = sum[c] + enter[c] - leave[c];
-        }
-    }
-
-    // Vertical running sums over those rows, one accumulator per column and channel.
     const std::uint64_t area =
         static_cast<std::uint64_t>(kernelWidth) * static_cast<std::uint64_t>(kernelHeight);
-    std::vector<std::uint64_t> sums(rowValues, 0);
-    const auto row = [&](int y) {
-        return rows.data() + static_cast<std::size_t>(std::clamp(y, 0, h - 1)) * rowValues;
-    };
-    for (int k = -ry; k <= ry; ++k) {
-        const std::uint32_t* r = row(k);
-        for (std::size_t i = 0; i < rowValues; ++i) sums[i] += r[i];
-    }
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* out = destination.data + static_cast<std::size_t>(y) * destination.rowBytes;
-        for (std::size_t i = 0; i < rowValues; ++i)
-            out[i] = static_cast<std::uint8_t>((sums[i] + area / 2) / area);
-        const std::uint32_t* enter = row(y + ry + 1);
-        const std::uint32_t* leave = row(y - ry);
-        for (std::size_t i = 0; i < rowValues; ++i) sums[i] = sums[i] + enter[i] - leave[i];
+    if (area * 255 + area < (std::uint64_t{1} << 32)) {
+        boxPass<std::uint32_t>(source, destination, kernelWidth / 2, kernelHeight / 2, area);
+    } else {
+        boxPass<std::uint64_t>(source, destination, kernelWidth / 2, kernelHeight / 2, area);
     }
     return true;
 }
