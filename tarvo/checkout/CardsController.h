@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tarvo/cardcapture/CardCapturePaymentViewController.h"
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/checkout/SliderWalletDelegate.h"
 #include "tarvo/checkout/TarvoProtocol.h"
@@ -37,6 +38,7 @@
 namespace tarvo {
 
 class BtnNav;
+class CardCaptureView;
 
 // The tint of the focused step field.
 const std::string& INPUTS_TINT_COLOR();
@@ -55,6 +57,7 @@ const std::string& INPUTS_TINT_COLOR();
 class CardsController : public ui::ViewController,
                         public IndicatorInfoProvider,
                         public SliderWalletDelegate,
+                        public CardCapturePaymentViewControllerDelegate,
                         public ui::TextFieldDelegate,
                         public ui::ScrollViewDelegate {
   public:
@@ -290,8 +293,20 @@ class CardsController : public ui::ViewController,
     // Logo, card colour, text colours and camera tint of a brand; the face's texts stay.
     virtual void applyBrandAppearance(const SliderWalletBrand& brand);
 
-    // The carousel's camera button and the form's own capture action share this presenter.
+    // The carousel's camera button and the form's own capture action share this presenter: a new
+    // capture screen per tap, asking for the number only, presented over this tab; no reference kept.
     void scanCard(const std::shared_ptr<ui::Button>& sender) override;
+    // Cancel: the screen goes, and the keyboard back to the field that had it.
+    void userDidCancelPaymentViewController(
+        const std::shared_ptr<CardCapturePaymentViewController>& paymentViewController) override;
+    // Done: the number, grouped for its brand, into the number field and onto the face; back to the
+    // first step once the screen is gone. No check and no look-up run here.
+    void userDidProvideCreditCardInfo(
+        const CardCaptureCreditCardInfo& cardInfo,
+        const std::shared_ptr<CardCapturePaymentViewController>& paymentViewController) override;
+    // A capture view's result: logged only.
+    virtual void cardCaptureView(const std::shared_ptr<CardCaptureView>& cardCaptureView,
+                                 const std::optional<CardCaptureCreditCardInfo>& cardInfo);
 
     // ======================================================================================
     // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)

@@ -94,8 +94,6 @@ int CardsController::CURRENT_MONTH() {
     return foundation::Calendar::currentMonth();
 }
 
-void CardsController::scanCard(const std::shared_ptr<ui::Button>& /*sender*/) {}
-
 bool CardsController::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                              const std::string& replacement) {
     const std::string currentText = field.text();
