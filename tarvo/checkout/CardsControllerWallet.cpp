@@ -289,7 +289,10 @@ void CardsController::savedCardPlansCompleted(
     const int page = wallet->currentPageCards;
     const bool cardShown = page >= 0 && page < static_cast<int>(wallet->cards.size()) &&
                            wallet->cards[static_cast<std::size_t>(page)].token == token;
-    if (request != savedCardPlanRequest || !cardShown) return;
+    if (request != savedCardPlanRequest || !cardShown) {
+        foundation::log("StorageCard.Plans.Late, " + foundation::maskedToken(token));
+        return;
+    }
 
     auto failed = [this] {
         activePlanesDefault();
