@@ -1,0 +1,45 @@
+// Whatever lies in the defaults file: the store and the card-token table read it without harm.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz/FuzzSupport.h"
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/UserDefaults.h"
+#include "tarvo/util/LocalStorageCardTokens.h"
+
+namespace {
+
+std::string home() {
+    static const std::string folder = [] {
+        std::string made = (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
+        if (!mkdtemp(made.data())) abort();
+        setenv("TARVO_HOME", made.c_str(), 1);
+        return made;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto quiet = tarvo::foundation::setLogSink([](const std::string&) {});
+    (void)quiet;
+    const std::string file = home() + "/defaults.json";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    auto& defaults = tarvo::foundation::UserDefaults::standard();
+    tarvo::fuzz::expectingOnly([&] {
+        defaults.dictionaryRepresentation();
+        defaults.string("TarvoApiTokens");
+        defaults.dictionary("TarvoApiTokens");
+        auto& tokens = tarvo::LocalStorageCardTokens::sharedInstance();
+        tokens.get();
+        tokens.find("tok_1");
+        tokens.first("tok_1");
+    });
+    return 0;
+}
