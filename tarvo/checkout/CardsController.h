@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "tarvo/model/TypeBusinessService.h"
 #include "tarvo/pager/IndicatorInfoProvider.h"
 #include "tarvo/platform/ui/ActivityIndicator.h"
+#include "tarvo/platform/ui/AlertController.h"
 #include "tarvo/platform/ui/Button.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/ImageView.h"
@@ -256,14 +258,60 @@ class CardsController : public ui::ViewController,
     virtual void nextPage();
     virtual void prevPage();
     virtual void btnGoNavigationLeft();
+    virtual double getWidthAllSubViews();
+    virtual std::shared_ptr<ui::View> getViewByTag(int tag);
+    virtual void removeStep(int tag);
+    // Pay-step rows: each returns the row it made, frame set, not added.
+    virtual std::shared_ptr<ui::View> addFieldPayRemember(const std::shared_ptr<ui::View>& contentView,
+                                                          double positionY);
+    virtual std::shared_ptr<ui::View> addFieldPayPlanesCuotasStatic(
+        const std::shared_ptr<ui::View>& contentView, double positionY);
+    virtual std::shared_ptr<ui::View> addFieldPayButton(const std::shared_ptr<ui::View>& contentView,
+                                                        double positionY);
+    virtual std::shared_ptr<ui::TextView> addErrorMessage(const std::shared_ptr<ui::View>& contentView,
+                                                          double positionY);
+    virtual void tapRememberCard(const std::shared_ptr<RadioButton>& radioButton);
+    virtual void tapBtnDropDownDocShow(const std::shared_ptr<ui::Button>& sender);
+    virtual void tapBtnDropDownDueShow(const std::shared_ptr<ui::Button>& sender);
+    virtual void tapBtnDropDownPayShow(const std::shared_ptr<ui::Button>& sender);
+    // The instalment list's selection handler, shared by the empty and the filled plan block.
+    virtual void selectDueType(int index, const std::string& item);
+
+  protected:
+    // The plan block's layout, shared by the empty and the filled variant: new plan and instalment
+    // buttons, the two lists re-anchored to them, the instalment list emptied.
+    std::shared_ptr<ui::View> layoutPlanBlock(const std::shared_ptr<ui::View>& contentView, double positionY);
+    // One title and one input field: the steps of the number, expiry, security code, names and e-mail.
+    void addSingleFieldStep(int tag, const std::string& title, const std::shared_ptr<ui::TextField>& field,
+                            const std::optional<std::string>& textValue, std::optional<bool> editable);
+    // A new step view one page wide, after the ones already in the row.
+    std::shared_ptr<ui::View> makeStepView(int tag);
+    // Appends a built step view and widens the content by its page.
+    void appendStepView(const std::shared_ptr<ui::View>& step);
+
+  public:
 
     // ======================================================================================
     // Step checks, holder presets, instalment plans (CardsControllerSteps.cpp)
     // ======================================================================================
     virtual void btnGoNavigationRight();
-    virtual void triggerEditableFields();
+    // False when no payment-field reply is stored (nothing changes then).
+    virtual bool triggerEditableFields();
     virtual void removeFieldPayPlansCuotas();
     virtual void hiddenPlanes(bool hidden);
+    virtual std::shared_ptr<ui::View> addFieldPayPlanesCuotas(const std::shared_ptr<ui::View>& contentView,
+                                                              double positionY, const ModelQuotaPlan& app);
+    virtual void addFieldPayPlansCuotas(const ModelQuotaPlan& app);
+    virtual std::shared_ptr<ui::AlertController> alertPlanesInfo();
+    // Replies of the plan and payment-field look-ups; `generation` is the number pass that asked.
+    virtual void planesCuotasCompleted(std::uint64_t generation, bool success,
+                                       const std::optional<foundation::Data>& data);
+    virtual void paymentFieldsCompleted(std::uint64_t generation, bool success, const ErrorModelPtr& error,
+                                        const std::optional<ModelPaymentFields>& fields);
+    // The plan list's selection handler, reading the lists of the reply its block was built from.
+    virtual void selectPayType(const ModelQuotaPlan& app, int index, const std::string& item);
+    // Counts the passes of the number step: a look-up reply of an older pass is ignored.
+    std::uint64_t lookupGeneration = 0;
 
     // ======================================================================================
     // Keystroke filter (CardsControllerInput.cpp), live card face (CardsControllerFace.cpp),

@@ -1,10 +1,412 @@
+#include <string>
+#include <vector>
+
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/platform/foundation/JsonDecoder.h"
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/MatchesPredicate.h"
+#include "tarvo/util/UnicodeText.h"
+#include "tarvo/util/ValidateCard.h"
+#include "tarvo/util/Validations.h"
 
 namespace tarvo {
 
-void CardsController::btnGoNavigationRight() {}
-void CardsController::triggerEditableFields() {}
-void CardsController::removeFieldPayPlansCuotas() {}
-void CardsController::hiddenPlanes(bool /*hidden*/) {}
+namespace {
+
+const foundation::MatchesPredicate& namePattern() {
+    static const foundation::MatchesPredicate pattern(
+        "^[a-zA-ZàáâäãåąčćęèéêëėįìíîïłńòóôöõøùúûüųūÿýżźñçčšžÀÁÂÄÃÅĄĆČĖĘÈÉÊËÌÍÎÏĮŁŃÒÓÔÖÕØÙÚÛÜŲŪŸÝŻŹÑßÇŒÆČŠŽ∂ð "
+        ",.'-]+");
+    return pattern;
+}
+
+const foundation::MatchesPredicate& emailPattern() {
+    static const foundation::MatchesPredicate pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,64}");
+    return pattern;
+}
+
+const char* caseName(StatusField status) {
+    switch (status) {
+        case StatusField::hidden:
+            return "hidden";
+        case StatusField::visible:
+            return "visible";
+        case StatusField::editable:
+            return "editable";
+        case StatusField::undefined:
+            return "undefined";
+    }
+    return "undefined";
+}
+
+DocumentType documentKind(std::int64_t index) {
+    switch (index) {
+        case 0:
+            return DocumentType::DNI;
+        case 1:
+            return DocumentType::CARNET_EXT;
+        case 2:
+            return DocumentType::PASAPORTE;
+        case 3:
+            return DocumentType::P_NAC;
+        case 4:
+            return DocumentType::RUC;
+        default:
+            return DocumentType::OTROS;
+    }
+}
+
+const char* caseName(DocumentType kind) {
+    switch (kind) {
+        case DocumentType::DNI:
+            return "DNI";
+        case DocumentType::CARNET_EXT:
+            return "CARNET_EXT";
+        case DocumentType::PASAPORTE:
+            return "PASAPORTE";
+        case DocumentType::P_NAC:
+            return "P_NAC";
+        case DocumentType::RUC:
+            return "RUC";
+        case DocumentType::OTROS:
+            return "OTROS";
+    }
+    return "OTROS";
+}
+
+// Length as the user sees it: characters of the text as shown, blanks included.
+std::size_t length(const ui::TextField& field) {
+    return detail::characterCount(field.text());
+}
+
+// The last blank-separated group of the number ("" after a trailing blank).
+std::string lastGroup(const std::string& number) {
+    const auto blank = number.rfind(' ');
+    return blank == std::string::npos ? number : number.substr(blank + 1);
+}
+
+std::string withoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+// The first `count` characters of the text.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end < text.size(); ++i) end = detail::characterEnd(text, end);
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+// ---- The right arrow
+
+void CardsController::btnGoNavigationRight() {
+    const int tag = getCurrentContentView()->tag();
+    auto pass = [this](ui::TextField& field) {
+        field.setTextColor(ui::Color::blackColor());
+        nextPage();
+    };
+    auto fail = [](ui::TextField& field) { field.setTextColor(ui::Color::redColor()); };
+    auto check = [&](ui::TextField& field, bool ok) { ok ? pass(field) : fail(field); };
+
+    // A holder field the user cannot edit cannot be corrected either: its step is passed as it stands.
+    auto disabledHolder = [&](ui::TextField& field) {
+        if (field.isEnabled()) return false;
+        nextPage();
+        return true;
+    };
+
+    switch (tag) {
+        case 0: {
+            ui::TextField& field = *txtCardNumber;
+            const std::size_t n = length(field);
+            const auto wallet = sliderWallet();
+            const auto brands = wallet->setBrandsCodesToEnums(wallet->cardsBrands);
+            if (n < 12 || n > 19 || !cardTypeName ||
+                !ValidateCard::validate(field.text(), true, true, true, brands)) {
+                fail(field);
+                return;
+            }
+            view()->endEditing(true);
+            field.setTextColor(ui::Color::blackColor());
+            if (wallet->uilabelCardNumber)
+                wallet->uilabelCardNumber->setText("***" + lastGroup(field.text()));
+            removeFieldPayPlansCuotas();
+            // The block of the previous number is gone, and so are its reply and choices.
+            modelQuotaPlan.reset();
+            dropDownPayTypeIndex.reset();
+            dropDownDueTypeIndex.reset();
+            uibtnPay->setEnabled(true);
+            if (auto colour = uibtnPay->backgroundColor())
+                uibtnPay->setBackgroundColor(colour->withAlphaComponent(1.0));
+            btnRememberCard->setEnabled(true);
+            viewMessageError->setText("");
+            viewMessageError->setHidden(true);
+
+            const std::string bin = firstCharacters(withoutBlanks(field.text()), 6);
+            const std::uint64_t generation = ++lookupGeneration;
+            auto self = std::static_pointer_cast<CardsController>(shared_from_this());
+            if (enablePlanQuota) {
+                serviceVADEZ->getPlanesCuotas(bin, [self, generation](bool success, ErrorModelPtr,
+                                                                      std::optional<foundation::Data> data) {
+                    self->planesCuotasCompleted(generation, success, data);
+                });
+            }
+            if (paymentDynamicFields) {
+                serviceVADEZ->getPaymentFields(
+                    bin, [self, generation](bool success, ErrorModelPtr error,
+                                            std::optional<ModelPaymentFields> fields) {
+                        self->paymentFieldsCompleted(generation, success, error, fields);
+                    });
+            } else {
+                foundation::log("not paymentDynamicFields");
+            }
+            txtCvv->setText("");
+            txtMonthYear->setText("");
+            txtDocumentNumber->setText("");
+            nextPage();
+            return;
+        }
+        case 1:
+            check(*txtMonthYear, length(*txtMonthYear) == 5);
+            return;
+        case 2: {
+            ui::TextField& field = *txtCvv;
+            const std::size_t n = length(field);
+            if (n != 3 && n != 4) {
+                fail(field);
+                return;
+            }
+            field.setTextColor(ui::Color::blackColor());
+            const auto wallet = sliderWallet();
+            if (wallet->getCurrentPageCards() != int(wallet->cards.size()) || !paymentDynamicFields) {
+                nextPage();
+            } else if (triggerEditableFields()) {
+                nextPage();
+            } else {
+                foundation::log("incorect");
+            }
+            return;
+        }
+        case 3: {
+            ui::TextField& field = *txtName;
+            if (disabledHolder(field)) return;
+            if (!paymentDynamicFields) {
+                if (statusHolderName == StatusField::visible) {
+                    nextPage();
+                } else {
+                    check(field, namePattern().evaluate(field.text()));
+                }
+                return;
+            }
+            if (!modelPaymentFields) return;
+            if (modelPaymentFields->statusHolderName() == StatusField::visible) {
+                nextPage();
+            } else {
+                check(field, namePattern().evaluate(field.text()));
+            }
+            return;
+        }
+        case 4: {
+            ui::TextField& field = *txtLastname;
+            if (disabledHolder(field)) return;
+            if (statusHolderName == StatusField::visible) {
+                // One page on, as it stands: no clamping and no change of the arrows.
+                currentPageSteps += 1;
+                if (auto scroll = scrollViewSteps())
+                    scroll->setContentOffset(
+                        {currentPageSteps * widthscrollViewSteps, scroll->contentOffset().y});
+                return;
+            }
+            check(field, namePattern().evaluate(field.text()));
+            return;
+        }
+        case 5: {
+            foundation::log("trigger document");
+            ui::TextField& field = *txtDocumentNumber;
+            const DocumentType kind = documentKind(modelDocumentType.index);
+            if (disabledHolder(field)) return;
+            auto documentCheck = [&](bool logDni) {
+                const std::string& text = field.text();
+                switch (kind) {
+                    case DocumentType::DNI: {
+                        const bool ok = length(field) == 8 && isNumeric(text);
+                        if (ok) {
+                            field.setTextColor(ui::Color::blackColor());
+                            if (logDni) foundation::log("1");
+                            nextPage();
+                        } else {
+                            if (logDni) foundation::log("2");
+                            fail(field);
+                        }
+                        return;
+                    }
+                    case DocumentType::CARNET_EXT:
+                    case DocumentType::PASAPORTE:
+                        check(field, length(field) == 12 && isAlphanumeric(text));
+                        return;
+                    default:
+                        return;  // kinds without a rule are not checked
+                }
+            };
+            if (!paymentDynamicFields) {
+                if (statusDocument == StatusField::visible) {
+                    nextPage();
+                } else {
+                    documentCheck(false);
+                }
+                return;
+            }
+            if (!modelPaymentFields) {
+                foundation::log("error");
+                return;
+            }
+            const StatusField status = modelPaymentFields->statusDocument();
+            if (status == StatusField::visible) nextPage();
+            foundation::log("app.statusDocument(): ", caseName(status));
+            if (status == StatusField::editable) {
+                foundation::log("dropDownDocType: ", caseName(kind));
+                documentCheck(true);
+            }
+            return;
+        }
+        case 6: {
+            ui::TextField& field = *txtEmail;
+            if (disabledHolder(field)) return;
+            StatusField status = statusEmail;
+            if (paymentDynamicFields) {
+                if (!modelPaymentFields) {
+                    foundation::log("error");
+                    return;
+                }
+                status = modelPaymentFields->statusEmail();
+            } else if (status == StatusField::undefined) {
+                // An e-mail step without a stated status is shown editable; it must be passable.
+                status = StatusField::editable;
+            }
+            if (status == StatusField::visible) {
+                nextPage();
+            } else if (status == StatusField::editable) {
+                check(field, emailPattern().evaluate(field.text()));
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void CardsController::paymentFieldsCompleted(std::uint64_t generation, bool success,
+                                             const ErrorModelPtr& error,
+                                             const std::optional<ModelPaymentFields>& fields) {
+    if (generation != lookupGeneration) {
+        foundation::log("paymentDynamicFields.Outdated");
+        return;
+    }
+    if (success && fields) {
+        foundation::log("paymentDynamicFields.Success.0");
+        modelPaymentFields = fields;
+    } else if (success) {
+        foundation::log("paymentDynamicFields.Fail.1");
+    } else {
+        foundation::log("paymentDynamicFields.Fail.2: ", error ? error->localizedDescription() : "");
+    }
+}
+
+// ---- Holder presets
+
+bool CardsController::triggerEditableFields() {
+    if (!modelPaymentFields) return false;
+    const StatusField names = modelPaymentFields->statusHolderName();
+    const StatusField document = modelPaymentFields->statusDocument();
+    const StatusField email = modelPaymentFields->statusEmail();
+    const std::string banner(49, '=');
+    foundation::log(banner);
+    foundation::log("app.statusHolderName(): ", caseName(names));
+    foundation::log("app.statusDocument(): ", caseName(document));
+    foundation::log("app.statusEmail(): ", caseName(email));
+    foundation::log(banner);
+
+    auto shown = [](StatusField status) {
+        return status == StatusField::visible || status == StatusField::editable;
+    };
+
+    if (shown(names)) {
+        txtName->setText(statusHolderNameValueName);
+        txtLastname->setText(statusHolderNameValueLastname);
+        const bool editable = names == StatusField::editable;
+        txtName->setEnabled(editable);
+        txtLastname->setEnabled(editable);
+        if (auto caption = sliderWallet()->uilabelCardNumber) {
+            caption->setText(editable ? std::string("Datos del titular")
+                                      : statusHolderNameValueName + " " + statusHolderNameValueLastname);
+        }
+    } else {
+        removeStep(3);
+        removeStep(4);
+    }
+
+    if (shown(document)) {
+        txtDocumentNumber->setText("");
+        txtDocumentNumber->setEnabled(document == StatusField::editable);
+    } else {
+        removeStep(5);
+    }
+
+    if (shown(email)) {
+        txtEmail->setText(statusHolderNameValueEmail);
+        txtEmail->setEnabled(email == StatusField::editable);
+    } else {
+        removeStep(6);
+    }
+    return true;
+}
+
+// ---- Plan look-up reply
+
+void CardsController::planesCuotasCompleted(std::uint64_t generation, bool success,
+                                            const std::optional<foundation::Data>& data) {
+    if (generation != lookupGeneration) {
+        foundation::log("getPlanesCuotas.Outdated");
+        return;
+    }
+    auto showError = [this](const std::string& text) {
+        viewMessageError->setText(text);
+        viewMessageError->setHidden(false);
+    };
+    if (!success) {
+        foundation::log("getPlanesCuotas.Add.Fail: ");
+        showError("Ocurrio un error");
+        return;
+    }
+    std::optional<ModelQuotaPlan> reply;
+    try {
+        reply = foundation::decodeJson<ModelQuotaPlan>(data.value_or(foundation::Data{}));
+    } catch (const std::exception& e) {
+        foundation::log("e: ", e.what());
+        foundation::log("getPlanesCuotas.Add.Fail: ", "ocurrio un error");
+        showError("Ocurrio un error");
+        return;
+    }
+    modelQuotaPlan = reply;
+    if (reply->errorCode == "00") {
+        if (!reply->planes || reply->planes->empty()) {
+            foundation::log("getPlanesCuotas.Add.Fail.NotPlans");
+            return;
+        }
+        foundation::log("getPlanesCuotas.Add.Success.0");
+        addFieldPayPlansCuotas(*reply);
+        return;
+    }
+    foundation::log("getPlanesCuotas.Add.Fail: ", reply->errorMessage);
+    uibtnPay->setEnabled(false);
+    if (auto colour = uibtnPay->backgroundColor())
+        uibtnPay->setBackgroundColor(colour->withAlphaComponent(0.8));
+    btnRememberCard->setEnabled(false);
+    showError(reply->errorMessage);
+}
 
 }  // namespace tarvo

@@ -277,23 +277,38 @@ void TextField::draw(GraphicsContext& context, const Rect& /*rect*/) {
         context.stroke(border);
     }
     std::string shown = displayText();
+    const std::string typed = shown;
     Color color = textColor_;
-    if (shown.empty()) {
-        if (!placeholder_ || placeholder_->empty()) return;
+    if (shown.empty() && placeholder_ && !placeholder_->empty()) {
         shown = *placeholder_;
         color = Color::white(0.7);
     }
-    ParagraphStyle paragraph;
-    paragraph.alignment = alignment_;
-    paragraph.lineBreakMode = LineBreakMode::byClipping;
-    const AttributedString text(shown, {font_, color, paragraph});
-    const double height = TextMeasurer::current().size(text).height;
     const double pad = horizontalPadding();
     const double right = showsRightView() ? rightView_->frame().width() : 0;
-    context.drawText(text,
-                     {b.origin.x + pad, b.origin.y + (b.size.height - height) / 2,
-                      std::max(0.0, b.size.width - 2 * pad - right), height},
-                     1);
+    const double textWidth = std::max(0.0, b.size.width - 2 * pad - right);
+    if (!shown.empty()) {
+        ParagraphStyle paragraph;
+        paragraph.alignment = alignment_;
+        paragraph.lineBreakMode = LineBreakMode::byClipping;
+        const AttributedString text(shown, {font_, color, paragraph});
+        const double height = TextMeasurer::current().size(text).height;
+        context.drawText(text,
+                         {b.origin.x + pad, b.origin.y + (b.size.height - height) / 2, textWidth, height}, 1);
+    }
+    // The insertion point of the field that holds the keyboard, in the tint colour (it does not blink).
+    if (isFirstResponder()) {
+        const auto& measurer = TextMeasurer::current();
+        const double full = typed.empty() ? 0 : measurer.size(typed, font_).width;
+        const std::string before = typed.substr(0, text16::byteOffset(typed, selection_.location));
+        const double offset = before.empty() ? 0 : measurer.size(before, font_).width;
+        double x = b.origin.x + pad;
+        if (alignment_ == TextAlignment::center) x += (textWidth - full) / 2;
+        if (alignment_ == TextAlignment::right) x += textWidth - full;
+        const double lineHeight = measurer.metrics(font_).lineHeight;
+        context.setFillColor(tintColor());
+        context.fillRect(
+            {std::round(x + offset), b.origin.y + (b.size.height - lineHeight) / 2, 2, lineHeight});
+    }
 }
 
 }  // namespace tarvo::ui
