@@ -142,8 +142,9 @@ TEST(CardCaptureMacrosTest, TheHostsSettingsFile) {
     ASSERT_TRUE(foundation::HostSettings::value("UISupportedInterfaceOrientations"));
     EXPECT_EQ(foundation::HostSettings::value("UISupportedInterfaceOrientations")->size(), 1u);
     // Read while the system is 7 or later: the host's setting decides.
-    if (CardCaptureMacros::deviceSystemMajorVersion() >= 7)
+    if (CardCaptureMacros::deviceSystemMajorVersion() >= 7) {
         EXPECT_TRUE(CardCaptureMacros::appHasViewControllerBasedStatusBar());
+    }
     {
         std::ofstream out(file, std::ios::trunc);
         out << "[not an object";
