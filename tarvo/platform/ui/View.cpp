@@ -6,6 +6,7 @@
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/GestureRecognizer.h"
 #include "tarvo/platform/ui/LayoutConstraint.h"
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/ViewController.h"
 #include "tarvo/platform/ui/Window.h"
 
@@ -81,6 +82,7 @@ View::~View() {
 // ---- Geometry
 
 void View::setFrame(const Rect& frame) {
+    TARVO_UI_MAIN_THREAD("View::setFrame");
     const Rect old = this->frame();
     layer_->setFrame(frame);
     if (frameObservers_.empty()) return;
@@ -92,6 +94,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    TARVO_UI_MAIN_THREAD("View::setBounds");
     layer_->setBounds(bounds);
 }
 
@@ -183,16 +186,19 @@ void View::setContentMode(ContentMode mode) {
 // ---- Hierarchy
 
 void View::addSubview(std::shared_ptr<View> view) {
+    TARVO_UI_MAIN_THREAD("View::addSubview");
     if (!view) return;
     attach(std::move(view), subviews_.size());
 }
 
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    TARVO_UI_MAIN_THREAD("View::insertSubview");
     if (!view) return;
     attach(std::move(view), index);
 }
 
 void View::insertSubview(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling, bool aboveIt) {
+    TARVO_UI_MAIN_THREAD("View::insertSubview");
     if (!view) return;
     if (view->superview().get() == this) {
         // Placed against itself it stays where it is.
@@ -245,6 +251,7 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& oldWindow,
 }
 
 void View::removeFromSuperview() {
+    TARVO_UI_MAIN_THREAD("View::removeFromSuperview");
     auto parent = superview();
     if (!parent) return;
     auto self = shared_from_this();
@@ -420,6 +427,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    TARVO_UI_MAIN_THREAD("View::layoutIfNeeded");
     runLayoutCycle(*this);
 }
 
