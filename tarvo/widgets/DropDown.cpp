@@ -67,7 +67,7 @@ void DropDown::Appearance::setTextFont(ui::Font v) {
 }
 
 DropDown::Appearance& DropDown::appearance() {
-    static Appearance proxy;
+    static Appearance proxy;  // main thread only: read when a list is made
     return proxy;
 }
 
@@ -136,7 +136,7 @@ std::shared_ptr<DropDown> DropDown::self() {
 }
 
 std::weak_ptr<DropDown>& DropDown::visibleRecord() {
-    static std::weak_ptr<DropDown> visible;
+    static std::weak_ptr<DropDown> visible;  // main thread only
     return visible;
 }
 

@@ -14,7 +14,7 @@ ui::Rect endFrame(const foundation::Notification& notification) {
 }  // namespace
 
 KeyboardListener& KeyboardListener::sharedInstance() {
-    // Lives for the rest of the process, like the notification centre it listens to.
+    // Lives for the rest of the process, like the notification centre it listens to; main thread only.
     static auto* instance = new std::shared_ptr<KeyboardListener>(std::make_shared<KeyboardListener>());
     return **instance;
 }

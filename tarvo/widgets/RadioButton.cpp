@@ -9,7 +9,7 @@ namespace tarvo {
 namespace {
 
 bool& groupFlag() {
-    static bool modifying = false;
+    static bool modifying = false;  // main thread only: set while a group is being updated
     return modifying;
 }
 

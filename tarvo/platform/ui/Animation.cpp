@@ -31,17 +31,18 @@ struct AnimationEngine {
     };
 
     static std::vector<Context>& contexts() {
+        // Main thread only, like every animation call.
         static auto* stack =
             new std::vector<Context>();  // never destroyed: views may stop animations at exit
         return *stack;
     }
     // Completions wait while a transaction or an animation block is open.
     static int& holds() {
-        static int depth = 0;
+        static int depth = 0;  // main thread only
         return depth;
     }
     static int& transactions() {
-        static int depth = 0;
+        static int depth = 0;  // main thread only
         return depth;
     }
     struct TransactionSettings {
@@ -49,15 +50,16 @@ struct AnimationEngine {
         bool disableActions = false;
     };
     static std::vector<TransactionSettings>& transactionSettings() {
-        static auto* stack = new std::vector<TransactionSettings>();
+        static auto* stack = new std::vector<TransactionSettings>();  // main thread only
         return *stack;
     }
     static std::vector<std::function<void()>>& pending() {
-        static auto* queue = new std::vector<std::function<void()>>();
+        static auto* queue = new std::vector<std::function<void()>>();  // main thread only
         return *queue;
     }
     static std::vector<std::shared_ptr<Animation>>& recorded() {
-        static auto* list = new std::vector<std::shared_ptr<Animation>>();
+        static auto* list =
+            new std::vector<std::shared_ptr<Animation>>();  // main thread only (tests read it)
         return *list;
     }
 
@@ -109,7 +111,8 @@ struct AnimationEngine {
     }
 
     // A change inside an open transaction to a layer with implicit actions.
-    static void implicitChange(Layer& layer, const char* key, const AnimationValue& from, const AnimationValue& to) {
+    static void implicitChange(Layer& layer, const char* key, const AnimationValue& from,
+                               const AnimationValue& to) {
         if (transactionSettings().empty() || !layer.hasImplicitActions) return;
         const TransactionSettings& settings = transactionSettings().back();
         if (settings.disableActions || settings.duration <= 0) return;
@@ -282,7 +285,8 @@ bool Transaction::disableActions() {
 }
 
 void Transaction::setDisableActions(bool disable) {
-    if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty()) stack.back().disableActions = disable;
+    if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty())
+        stack.back().disableActions = disable;
 }
 
 bool Transaction::isOpen() {

@@ -7,7 +7,7 @@
 namespace tarvo::ui {
 
 Device& Device::current() {
-    static Device device;
+    static Device device;  // any thread: every member takes its mutex
     return device;
 }
 

@@ -59,6 +59,7 @@ struct Cached {
 };
 
 std::shared_ptr<cairo_surface_t> loadCached(const std::string& path) {
+    // Any thread: image reads may run on workers, so the cache is guarded by its mutex.
     static std::mutex mutex;
     static std::map<std::string, Cached> cache;
     std::error_code ec;

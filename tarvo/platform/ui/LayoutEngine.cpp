@@ -374,7 +374,7 @@ class Solver {
             foundation::log(line.str());
         }
         if (fitting_) return;
-        static std::string lastAmbiguity;
+        static std::string lastAmbiguity;  // main thread only, like layout
         std::string message;
         if (!ambiguous_.empty()) {
             std::ostringstream line;

@@ -7,6 +7,7 @@ namespace tarvo::ui {
 namespace {
 
 std::map<std::string, std::shared_ptr<Nib>>& registry() {
+    // Main thread only: nibs are registered and loaded with the views they build.
     static auto* nibs = new std::map<std::string, std::shared_ptr<Nib>>();
     return *nibs;
 }

@@ -42,7 +42,7 @@ ScreenModel modelFor(const std::string& id) {
 }  // namespace
 
 Screen& Screen::main() {
-    static Screen screen;
+    static Screen screen;  // main thread only; tests set its bounds before showing anything
     return screen;
 }
 

@@ -6,6 +6,7 @@
 namespace tarvo::ui {
 
 std::shared_ptr<Storyboard> Storyboard::named(const std::string& name) {
+    // Main thread only: storyboards build controllers and their views.
     static auto* boards = new std::map<std::string, std::shared_ptr<Storyboard>>();
     auto& slot = (*boards)[name];
     if (!slot) slot = std::make_shared<Storyboard>(name);

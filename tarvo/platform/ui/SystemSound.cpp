@@ -13,7 +13,7 @@ struct Counts {
 };
 
 Counts& counts() {
-    static Counts instance;
+    static Counts instance;  // any thread: guarded by its mutex
     return instance;
 }
 

@@ -15,20 +15,20 @@ namespace tarvo::ui {
 namespace {
 
 View::ConstraintSolver& solverSlot() {
-    static View::ConstraintSolver solver;
+    static View::ConstraintSolver solver;  // set once at start-up (main thread), read by layout
     return solver;
 }
 
 View::DisplayHandler& displaySlot() {
-    static View::DisplayHandler handler;
+    static View::DisplayHandler handler;  // main thread only: the renderer installs it
     return handler;
 }
 
-std::uint64_t nextObserverToken = 1;
+std::uint64_t nextObserverToken = 1;  // main thread only, like the views that hand tokens out
 
 // Set whenever a view asks for layout, constraints or display, so idle pumps skip the tree walks.
 bool& workPending() {
-    static bool pending = false;
+    static bool pending = false;  // main thread only
     return pending;
 }
 
