@@ -382,6 +382,14 @@ TEST(CardCaptureDelegateScrollTest, BeginningToEditScrollsTheCellIntoTheFirstScr
     // The return key ends editing.
     field->pressReturn();
     EXPECT_FALSE(field->isFirstResponder());
+
+    // Without an enclosing cell the field itself is kept in view (not the top of the content).
+    auto loose = ui::TextField::create({10, 500, 300, 30});
+    outer->addSubview(loose);
+    loose->setDelegate(delegate);
+    ASSERT_TRUE(loose->becomeFirstResponder());
+    scope.advance(1);
+    EXPECT_EQ(outer->contentOffset(), (ui::Point{0, 60}));  // 530 + 10 - 480
 }
 
 }  // namespace
