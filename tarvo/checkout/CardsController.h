@@ -357,9 +357,45 @@ class CardsController : public ui::ViewController,
                                  const std::optional<CardCaptureCreditCardInfo>& cardInfo);
 
     // ======================================================================================
-    // Pay action, tokenisation, authorisation, result (CardsControllerPayment.cpp)
+    // Pay action, tokenisation (CardsControllerPayment.cpp), authorisation (CardsControllerAuthorize.cpp),
+    // result and token store (CardsControllerResult.cpp)
+    // The form as the pay action reads it: eleven keys of text (see formDictionary()).
+    using FormDictionary = std::map<std::string, std::string>;
+
+    // Set by the pay action while its attempt may still reach the engines: a second tap meanwhile does
+    // nothing. Cleared only when an attempt ends before any request, so the user can try again.
+    bool paymentInFlight = false;
+
     // ======================================================================================
+    // Asks the payment engine to authorise the purchase with the typed card, the carousel's saved card or
+    // the card just stored in the wallet (`saveCard`). The form values are a copy: the security code in
+    // it lives only as long as this call and the requests it starts.
+    virtual void processPayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard);
     virtual void save(const std::shared_ptr<ui::Button>& button);
+    virtual void saveOnLocalStorage(const ModelCardResult& card);
+
+    // The eleven form keys, read from the fields as they stand now.
+    FormDictionary formDictionary() const;
+    // The holder data of the token request: only the keys the form has values for.
+    std::map<std::string, std::string> holderDictionary() const;
+
+    // What the plan gate makes of the current plan reply and the two list choices.
+    struct PlanGate {
+        enum class Outcome { plansOff, noPlanList, chosen, notChosen };
+        Outcome outcome = Outcome::plansOff;
+        std::string plan;   // with `chosen`
+        std::string quota;  // with `chosen`
+    };
+    PlanGate planGate() const;
+
+    // Stores the typed card in the wallet, then pays with what the wallet engine answered.
+    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder);
+    // The authorisation's completion: the host first, then the overlay goes and the result comes in.
+    virtual void paymentResult(bool onSuccess, const ErrorModelPtr& error,
+                               const std::optional<ModelPayment>& modelPayment);
+    // Ends an attempt that sends nothing: the host hears of no payment, the overlay goes, the pay
+    // action may run again. `errorText` also shows "Ocurrio un error" under the pay button.
+    virtual void refusePayment(bool errorText);
     virtual void showMessageSaveCard();
 
   protected:

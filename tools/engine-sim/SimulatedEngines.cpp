@@ -224,6 +224,16 @@ std::vector<Authorisation> SimulatedEngines::authorisations() const {
     return authorisations_;
 }
 
+std::vector<DeviceRegistration> SimulatedEngines::deviceRegistrations() const {
+    std::lock_guard lock(mutex_);
+    return registrations_;
+}
+
+std::vector<TokenCreation> SimulatedEngines::tokenCreations() const {
+    std::lock_guard lock(mutex_);
+    return creations_;
+}
+
 std::string SimulatedEngines::brandCode(std::string_view number) {
     auto starts = [&](std::string_view prefix) { return number.starts_with(prefix); };
     const int two = number.size() >= 2 ? std::atoi(std::string(number.substr(0, 2)).c_str()) : -1;
@@ -294,9 +304,9 @@ EngineReply SimulatedEngines::handle(const RecordedRequest& request) {
     }
     if (route(pay, "/payment/authorize") && post) return authorise(request, body);
     if (route(wallet, "/user/data") && post) return listCards(body);
-    if (route(wallet, "/token/create") && post) return createToken(body);
+    if (route(wallet, "/token/create") && post) return createToken(request, body);
     if (route(wallet, "/token/remove") && post) return removeToken(request, body);
-    if (route(wallet, "/token/registerDevice") && post) return registerDevice(body);
+    if (route(wallet, "/token/registerDevice") && post) return registerDevice(request, body);
     return reply(outcome(false, "E404", "No encontrado"), 404);
 }
 
@@ -398,12 +408,16 @@ EngineReply SimulatedEngines::authorise(const RecordedRequest& request, const js
     Authorisation record;
     record.merchant = request.header("merchant").value_or("");
     record.signature = request.header("signature").value_or("");
+    record.planQuota = member(member(body, "features"), "planQuota");
+    record.wallet = member(member(body, "features"), "wallet");
+    record.cardholderInformation = member(payment, "cardholderInformation");
 
     std::string number;
     std::string refusal;  // result code of a refusal decided before the card number
     const std::string token = text(payment, "token");
     if (!token.empty()) {
         record.token = token;
+        record.securityToken = text(payment, "securityToken");
         std::lock_guard lock(mutex_);
         auto card =
             std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) { return c.token == token; });
@@ -417,11 +431,17 @@ EngineReply SimulatedEngines::authorise(const RecordedRequest& request, const js
     } else {
         auto clearNumber = keys_->decryptBase64(text(payment, "cardNumber"));
         auto clearExpiry = keys_->decryptBase64(text(payment, "expiryDate"));
+        const std::string code = text(payment, "securityCode");
+        if (!code.empty()) record.securityCode = keys_->decryptBase64(code);
+        record.securityCodeDecrypted = record.securityCode.has_value();
         if (!clearNumber || !clearExpiry) {
+            record.cardNumber = clearNumber;
+            record.expiry = clearExpiry;
+            record.resultCode = "E14";
+            std::lock_guard lock(mutex_);
+            authorisations_.push_back(record);
             return reply(outcome(false, "E14", "No se pudo descifrar los datos de la tarjeta"));
         }
-        const std::string code = text(payment, "securityCode");
-        record.securityCodeDecrypted = !code.empty() && keys_->decryptBase64(code).has_value();
         number = *clearNumber;
         record.cardNumber = number;
         record.expiry = *clearExpiry;
@@ -467,16 +487,44 @@ EngineReply SimulatedEngines::listCards(const json& body) {
     return reply(out);
 }
 
-EngineReply SimulatedEngines::createToken(const json& body) {
-    auto number = keys_->decryptBase64(text(body, "cardNumber"));
-    auto expiry = keys_->decryptBase64(text(body, "expirationDate"));
-    if (!number || !expiry)
-        return reply(outcome(false, "W14", "No se pudo descifrar los datos de la tarjeta"));
-    if (!luhnValid(*number)) return reply(outcome(false, "W15", "Tarjeta inválida"));
-    const SavedCard card = addSavedCard(text(body, "user"), *number, *expiry);
-    json out = outcome(true, "00", "Tarjeta guardada");
-    out["cards"] = json::array({card.toJson()});
-    return reply(out);
+// The token request is signed: the SHA-512 hex of merchant + the three crypts as sent (number, security
+// code, expiry) + user + device, encrypted with the order's key. The outcome is recorded, not enforced.
+EngineReply SimulatedEngines::createToken(const RecordedRequest& request, const json& body) {
+    TokenCreation creation;
+    creation.merchant = request.header("merchant").value_or("");
+    creation.user = text(body, "user");
+    creation.device = text(body, "device");
+    creation.cardNumberSent = text(body, "cardNumber");
+    creation.expirationDateSent = text(body, "expirationDate");
+    creation.securityCodeSent = text(body, "securityCode");
+    creation.cardNumber = keys_->decryptBase64(creation.cardNumberSent);
+    creation.expirationDate = keys_->decryptBase64(creation.expirationDateSent);
+    if (!creation.securityCodeSent.empty())
+        creation.securityCode = keys_->decryptBase64(creation.securityCodeSent);
+    creation.cardHolderInformationText = text(body, "cardHolderInformation");
+    auto holder = json::parse(creation.cardHolderInformationText, nullptr, false);
+    creation.cardHolderInformation = holder.is_discarded() ? json(nullptr) : holder;
+    creation.signature = request.header("signature").value_or("");
+    creation.expectedDigest = removalDigest(
+        creation.merchant, creation.cardNumberSent + creation.securityCodeSent + creation.expirationDateSent,
+        creation.user, creation.device);
+    if (!creation.signature.empty()) creation.signedDigest = keys_->decryptBase64(creation.signature);
+
+    auto decided = [&](bool success, const char* code, const char* message, json cards = nullptr) {
+        creation.messageCode = code;
+        {
+            std::lock_guard lock(mutex_);
+            creations_.push_back(creation);
+        }
+        json out = outcome(success, code, message);
+        if (!cards.is_null()) out["cards"] = std::move(cards);
+        return reply(out);
+    };
+    if (!creation.cardNumber || !creation.expirationDate)
+        return decided(false, "W14", "No se pudo descifrar los datos de la tarjeta");
+    if (!luhnValid(*creation.cardNumber)) return decided(false, "W15", "Tarjeta inválida");
+    const SavedCard card = addSavedCard(creation.user, *creation.cardNumber, *creation.expirationDate);
+    return decided(true, "00", "Tarjeta guardada", json::array({card.toJson()}));
 }
 
 // The removal must be signed: the SHA-512 hex of merchant + token + user + device, encrypted with the
@@ -507,19 +555,38 @@ EngineReply SimulatedEngines::removeToken(const RecordedRequest& request, const 
     return decided(true, "00", "Tarjeta eliminada");
 }
 
-EngineReply SimulatedEngines::registerDevice(const json& body) {
-    const std::string user = text(body, "user");
-    const std::string token = text(body, "token");
-    const std::string code = text(body, "securityCode");
-    if (!code.empty() && !keys_->decryptBase64(code)) {
-        return reply(outcome(false, "W14", "No se pudo descifrar el código de seguridad"));
-    }
+// The registration is signed like a removal (SHA-512 hex of merchant + token + user + device); the
+// outcome of that check is recorded, not enforced.
+EngineReply SimulatedEngines::registerDevice(const RecordedRequest& request, const json& body) {
+    DeviceRegistration registration;
+    registration.merchant = request.header("merchant").value_or("");
+    registration.user = text(body, "user");
+    registration.device = text(body, "device");
+    registration.token = text(body, "token");
+    registration.securityCodeSent = text(body, "securityCode");
+    if (!registration.securityCodeSent.empty())
+        registration.securityCode = keys_->decryptBase64(registration.securityCodeSent);
+    registration.signature = request.header("signature").value_or("");
+    registration.expectedDigest =
+        removalDigest(registration.merchant, registration.token, registration.user, registration.device);
+    if (!registration.signature.empty())
+        registration.signedDigest = keys_->decryptBase64(registration.signature);
+
     std::lock_guard lock(mutex_);
-    auto card = std::find_if(cards_.begin(), cards_.end(),
-                             [&](const auto& c) { return c.user == user && c.token == token; });
-    if (card == cards_.end()) return reply(outcome(false, "W404", "Tarjeta no encontrada"));
+    auto decided = [&](bool success, const char* code, const char* message) {
+        registration.messageCode = code;
+        registrations_.push_back(registration);
+        return outcome(success, code, message);
+    };
+    if (!registration.securityCodeSent.empty() && !registration.securityCode) {
+        return reply(decided(false, "W14", "No se pudo descifrar el código de seguridad"));
+    }
+    auto card = std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) {
+        return c.user == registration.user && c.token == registration.token;
+    });
+    if (card == cards_.end()) return reply(decided(false, "W404", "Tarjeta no encontrada"));
     card->confirmed = true;
-    json out = outcome(true, "00", "Dispositivo registrado");
+    json out = decided(true, "00", "Dispositivo registrado");
     out["cards"] = json::array({card->toJson()});
     return reply(out);
 }

@@ -107,8 +107,51 @@ struct Authorisation {
     std::optional<std::string> expiry;      // decrypted, new-card road
     std::optional<std::string> token;       // wallet road
     bool securityCodeDecrypted = false;
+    std::optional<std::string> securityCode;   // decrypted, new-card road
+    std::optional<std::string> securityToken;  // as sent, wallet road
     bool accepted = false;
     std::string resultCode;
+    // As received; null when the body had no such member.
+    nlohmann::json planQuota;              // "features"."planQuota"
+    nlohmann::json wallet;                 // "features"."wallet"
+    nlohmann::json cardholderInformation;  // "payment"."cardholderInformation"
+};
+
+// One "/token/registerDevice" request as the wallet engine checked it.
+struct DeviceRegistration {
+    std::string merchant;  // the "merchant" header
+    std::string user;
+    std::string device;
+    std::string token;
+    std::string securityCodeSent;             // as sent (base64 ciphertext or empty)
+    std::optional<std::string> securityCode;  // what it decrypts to, if it does
+    std::string signature;                    // the "signature" header as sent
+    std::string expectedDigest;               // SHA-512 hex of merchant + token + user + device
+    std::optional<std::string> signedDigest;  // what the signature decrypts to, if it does
+    std::string messageCode;                  // "00" when the card was found
+    bool signatureVerified() const { return signedDigest && *signedDigest == expectedDigest; }
+};
+
+// One "/token/create" request as the wallet engine checked it.
+struct TokenCreation {
+    std::string merchant;  // the "merchant" header
+    std::string user;
+    std::string device;
+    // The three crypts as received, and what they decrypt to.
+    std::string cardNumberSent;
+    std::string expirationDateSent;
+    std::string securityCodeSent;
+    std::optional<std::string> cardNumber;
+    std::optional<std::string> expirationDate;
+    std::optional<std::string> securityCode;
+    std::string cardHolderInformationText;  // the text as sent
+    nlohmann::json cardHolderInformation;   // that text parsed; null when it is not JSON
+    std::string signature;                  // the "signature" header as sent
+    // SHA-512 hex of merchant + card number crypt + security code crypt + expiry crypt + user + device.
+    std::string expectedDigest;
+    std::optional<std::string> signedDigest;
+    std::string messageCode;  // "00" when the card was stored
+    bool signatureVerified() const { return signedDigest && *signedDigest == expectedDigest; }
 };
 
 // One "/token/remove" request as the wallet engine checked it.
@@ -165,6 +208,9 @@ class SimulatedEngines {
     static std::string removalDigest(std::string_view merchant, std::string_view token, std::string_view user,
                                      std::string_view device);
     std::vector<Authorisation> authorisations() const;
+    // Every "/token/registerDevice" and "/token/create" request, in arrival order.
+    std::vector<DeviceRegistration> deviceRegistrations() const;
+    std::vector<TokenCreation> tokenCreations() const;
 
     // Brand code of a card number as the checkout names it ("VISA", "MSCD", "AMEX", "DINC", ...).
     static std::string brandCode(std::string_view number);
@@ -176,9 +222,9 @@ class SimulatedEngines {
     EngineReply paymentFields(const std::string& bin);
     EngineReply authorise(const RecordedRequest& request, const nlohmann::json& body);
     EngineReply listCards(const nlohmann::json& body);
-    EngineReply createToken(const nlohmann::json& body);
+    EngineReply createToken(const RecordedRequest& request, const nlohmann::json& body);
     EngineReply removeToken(const RecordedRequest& request, const nlohmann::json& body);
-    EngineReply registerDevice(const nlohmann::json& body);
+    EngineReply registerDevice(const RecordedRequest& request, const nlohmann::json& body);
     std::string newToken(std::string_view prefix);
 
     std::unique_ptr<OrderKeyPair> keys_;
@@ -191,6 +237,8 @@ class SimulatedEngines {
     std::map<std::string, EngineReply> staticFiles_;
     std::vector<SavedCard> cards_;
     std::vector<Authorisation> authorisations_;
+    std::vector<DeviceRegistration> registrations_;
+    std::vector<TokenCreation> creations_;
     unsigned long long tokenCounter_ = 0;
 };
 

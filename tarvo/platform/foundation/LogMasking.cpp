@@ -33,12 +33,27 @@ std::vector<std::pair<std::string, std::string>> maskedHeadersForLog(
 }
 
 std::string maskedCardNumber(std::string_view number) {
-    std::string out(number.size(), '*');
-    if (number.size() >= 13) {
-        for (size_t i = 0; i < 6; ++i) out[i] = number[i];
-        for (size_t i = number.size() - 4; i < number.size(); ++i) out[i] = number[i];
+    std::string out(number);
+    size_t digits = 0;
+    for (char c : number) digits += c != ' ';
+    size_t position = 0;
+    for (char& c : out) {
+        if (c == ' ') continue;
+        const bool shown = digits >= 13 && (position < 6 || position >= digits - 4);
+        if (!shown) c = '*';
+        ++position;
     }
     return out;
+}
+
+std::string maskedSecret(std::string_view value) {
+    return value.empty() ? std::string() : std::string(kMaskedValue);
+}
+
+std::string maskedToken(std::string_view token) {
+    if (token.empty()) return {};
+    if (token.size() < 8) return std::string(kMaskedValue);  // too short to show any of it
+    return std::string(kMaskedValue) + std::string(token.substr(token.size() - 4));
 }
 
 }  // namespace tarvo::foundation

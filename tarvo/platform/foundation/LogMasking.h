@@ -49,7 +49,16 @@ std::vector<std::pair<std::string, std::string>> maskedHeadersForLog(
     const std::vector<std::pair<std::string, std::string>>& headers);
 
 // A card number as "411111******1111": first six and last four digits of a number of 13 or more
-// characters, every other character a "*"; shorter texts are masked whole.
+// characters, every other character a "*"; shorter texts are masked whole. Blanks are no digits: a
+// number shown in groups keeps its blanks where they were ("4111 11** **** 1111").
 std::string maskedCardNumber(std::string_view number);
+
+// A value that is never shown (an expiry, a security code, a security token): kMaskedValue, or the
+// empty text when it is empty (that tells nothing).
+std::string maskedSecret(std::string_view value);
+
+// A wallet card token: kMaskedValue and its last four characters (none of a token shorter than eight);
+// empty stays empty.
+std::string maskedToken(std::string_view token);
 
 }  // namespace tarvo::foundation
