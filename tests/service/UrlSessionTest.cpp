@@ -7,10 +7,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <future>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/RunLoop.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace tarvo::testing {
@@ -181,17 +187,186 @@ TEST_F(UrlSessionTest, CancellingEndsAHangingTransferOnce) {
     EXPECT_EQ(calls.load(), 1);
 }
 
-TEST_F(UrlSessionTest, TearingDownTheSessionJoinsItsWorkersAndDropsPendingCompletions) {
+// What a completion saw, counted; the session's promise is that it runs exactly once.
+struct Completions {
+    std::atomic<int> calls{0};
+    std::mutex mutex;
+    std::vector<UrlSessionResult> results;
+    std::vector<std::thread::id> threads;
+
+    std::condition_variable changed;
+
+    UrlSession::CompletionHandler handler() {
+        return [this](UrlSessionResult result) {
+            std::lock_guard lock(mutex);
+            results.push_back(std::move(result));
+            threads.push_back(std::this_thread::get_id());
+            ++calls;
+            changed.notify_all();
+        };
+    }
+    // Waits (bounded) for `count` completions that run on the session's workers.
+    bool waitFor(int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls.load() >= count; });
+    }
+    // Pumps the main run loop until `count` completions ran (bounded), then once more for a stray one.
+    bool pumpUntil(int count) {
+        const bool reached = foundation::RunLoop::main().runUntil([&] { return calls.load() >= count; }, 10);
+        foundation::RunLoop::main().runUntilIdle();
+        return reached;
+    }
+};
+
+TEST_F(UrlSessionTest, TearingDownTheSessionJoinsItsWorkersAndCancelsWhatDidNotComplete) {
     simulator().setFault("", Fault::neverAnswer());
-    auto calls = std::make_shared<std::atomic<int>>(0);
+    Completions completions;
     {
-        UrlSession session(configuration(30));
-        for (int i = 0; i < 3; ++i) {
-            session.dataTask(request("POST", "/x", "{}"), [calls](UrlSessionResult) { ++*calls; })->resume();
-        }
-        ASSERT_TRUE(simulator().waitForRequests(3, 10));
+        auto c = configuration(30);
+        c.maximumConcurrentTransfers = 2;  // two transferring, two waiting for a slot
+        UrlSession session(c);
+        for (int i = 0; i < 4; ++i)
+            session.dataTask(request("POST", "/x", "{}"), completions.handler())->resume();
+        ASSERT_TRUE(simulator().waitForRequests(2, 10));
     }  // must not wait for the 30 s time-out
-    EXPECT_EQ(calls->load(), 0);
+    EXPECT_EQ(completions.calls.load(), 0) << "runs on the main run loop, not inside the destructor";
+    ASSERT_TRUE(completions.pumpUntil(4));
+    EXPECT_EQ(completions.calls.load(), 4);
+    for (size_t i = 0; i < completions.results.size(); ++i) {
+        ASSERT_TRUE(completions.results[i].error.has_value());
+        EXPECT_EQ(completions.results[i].error->kind, foundation::UrlError::Kind::cancelled);
+        EXPECT_EQ(completions.threads[i], std::this_thread::get_id());
+    }
+}
+
+TEST_F(UrlSessionTest, ATaskThatNeverRunsStillCompletesOnceCancelledOnTheMainRunLoop) {
+    enum class Path { neverResumed, cancelledNeverResumed, sessionGoneAtResume };
+    for (Path path : {Path::neverResumed, Path::cancelledNeverResumed, Path::sessionGoneAtResume}) {
+        SCOPED_TRACE(static_cast<int>(path));
+        simulator().clearRequests();
+        Completions completions;
+        std::shared_ptr<foundation::UrlSessionDataTask> kept;
+        {
+            UrlSession session(configuration());
+            auto task = session.dataTask(request("GET", "/x", std::nullopt), completions.handler());
+            if (path == Path::cancelledNeverResumed) task->cancel();
+            if (path == Path::sessionGoneAtResume) kept = task;
+        }
+        if (kept) {
+            kept->resume();
+            kept->resume();
+        }
+        EXPECT_EQ(completions.calls.load(), 0);
+        ASSERT_TRUE(completions.pumpUntil(1));
+        EXPECT_EQ(completions.calls.load(), 1);
+        ASSERT_TRUE(completions.results[0].error.has_value());
+        EXPECT_EQ(completions.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+        EXPECT_EQ(completions.threads[0], std::this_thread::get_id());
+        kept.reset();  // the last reference of a completed task runs nothing more
+        foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(completions.calls.load(), 1);
+        EXPECT_TRUE(simulator().requests().empty());
+    }
+}
+
+TEST_F(UrlSessionTest, AThrowingCompletionStaysOnItsWorkerAndTheNextTransferRuns) {
+    auto c = configuration();
+    c.maximumConcurrentTransfers = 1;  // the same worker runs both
+    UrlSession session(c);
+    foundation::LogCapture log;
+    std::promise<void> threw;
+    session
+        .dataTask(request("GET", "/x", std::nullopt),
+                  [&](UrlSessionResult) {
+                      threw.set_value();
+                      throw std::runtime_error("completion failed");
+                  })
+        ->resume();
+    auto threwFuture = threw.get_future();
+    ASSERT_EQ(threwFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto next = await(session, request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"));
+    ASSERT_TRUE(next.response.has_value());
+    EXPECT_EQ(next.response->statusCode, 200);
+    EXPECT_TRUE(log.contains("UrlSession completion: uncaught exception: completion failed"));
+}
+
+TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
+    auto c = configuration(10);
+    c.maximumConcurrentTransfers = 1;  // one worker, so one easy handle for every request
+    UrlSession session(c);
+    simulator().holdReplies("/held");
+    const auto before = simulator().acceptedConnections();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        simulator().clearRequests();
+        // A: a POST with a body, headers and a short time-out of its own.
+        auto a = request("POST", "/echo/a", R"({"round":1})");
+        a.setValue("application/json", "Content-Type");
+        a.setValue("yes", "X-First");
+        a.timeoutInterval = 0.25;
+        auto first = await(session, a);
+        ASSERT_FALSE(first.error.has_value()) << first.error->localizedDescription;
+        // B: a bare GET whose reply comes later than A's time-out.
+        std::promise<UrlSessionResult> promise;
+        auto future = promise.get_future();
+        session
+            .dataTask(request("GET", "/held/b", std::nullopt),
+                      [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
+            ->resume();
+        ASSERT_TRUE(simulator().waitForHeldReplies(1, 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(simulator().releaseHeldReply(0));
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        auto second = future.get();
+        EXPECT_FALSE(second.error.has_value()) << second.error->localizedDescription;
+        EXPECT_TRUE(second.response.has_value());
+
+        const auto arrived = simulator().requests();
+        ASSERT_EQ(arrived.size(), 2u);
+        EXPECT_EQ(arrived[0].method, "POST");
+        EXPECT_EQ(arrived[0].body, R"({"round":1})");
+        const std::vector<std::pair<std::string, std::string>> aHeaders = {
+            {"Content-Type", "application/json"}, {"X-First", "yes"}};
+        EXPECT_EQ(arrived[0].applicationHeaders(), aHeaders);
+        EXPECT_EQ(arrived[1].method, "GET");
+        EXPECT_EQ(arrived[1].target, "/held/b");
+        EXPECT_EQ(arrived[1].body, "");
+        EXPECT_FALSE(arrived[1].header("Content-Length").has_value());
+        EXPECT_TRUE(arrived[1].applicationHeaders().empty());
+    }
+    simulator().stopHoldingReplies();
+    EXPECT_EQ(simulator().acceptedConnections() - before, 1u);
+}
+
+TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
+    auto c = configuration(30);
+    c.maximumConcurrentTransfers = 1;
+    UrlSession session(c);
+    simulator().setFault("/hang", Fault::neverAnswer());
+    Completions busy;
+    auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
+    hanging->resume();
+    ASSERT_TRUE(simulator().waitForRequests(1, 10));
+
+    auto queued = request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}");
+    queued.timeoutInterval = 0.3;
+    const auto start = std::chrono::steady_clock::now();
+    std::promise<UrlSessionResult> promise;
+    auto future = promise.get_future();
+    session.dataTask(queued, [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
+        ->resume();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto result = future.get();
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::timedOut);
+    EXPECT_GE(waited, 0.29);
+    EXPECT_EQ(busy.calls.load(), 0) << "the slot's own transfer is still running";
+    EXPECT_EQ(simulator().requests().size(), 1u) << "the queued request was never sent";
+    hanging->cancel();
+    ASSERT_TRUE(busy.waitFor(1));
+    ASSERT_TRUE(busy.results[0].error.has_value());
+    EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
 }
 
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {

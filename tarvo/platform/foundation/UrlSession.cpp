@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tarvo/platform/foundation/DispatchQueue.h"
+#include "tarvo/platform/foundation/GuardedCall.h"
+#include "tarvo/platform/foundation/RunLoop.h"
 
 namespace tarvo::foundation {
 
@@ -112,21 +116,89 @@ size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcep
 
 }  // namespace
 
+namespace {
+
+UrlSessionResult failure(UrlError::Kind kind, std::string text, int code = 0) {
+    UrlSessionResult result;
+    result.error = UrlError{kind, code, std::move(text)};
+    return result;
+}
+
+UrlSessionResult cancelledResult() {
+    return failure(UrlError::Kind::cancelled, "cancelled");
+}
+
+UrlSessionResult timedOutResult() {
+    return failure(UrlError::Kind::timedOut, "The request timed out.", CURLE_OPERATION_TIMEDOUT);
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A time-out in seconds from `start`; time_point::max() for one too long to represent.
+SteadyClock::time_point deadlineAfter(SteadyClock::time_point start, double seconds) {
+    constexpr double kLongest = 365.0 * 24 * 3600;
+    if (std::isnan(seconds) || seconds <= 0) return start;
+    if (seconds > kLongest) return SteadyClock::time_point::max();
+    return start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// A completion the session cannot run on a worker (the task was never resumed, its session is gone
+// or being torn down) goes to the main run loop with a cancelled error.
+void postCancelled(UrlSession::CompletionHandler completion) noexcept {
+    if (!completion) return;
+    try {
+        RunLoop::main().post([completion = std::move(completion)] {
+            runGuarded("UrlSession completion", [&] { completion(cancelledResult()); });
+        });
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 struct UrlSessionDataTask::Shared {
     std::weak_ptr<UrlSession::Impl> session;
     UrlRequest request;
-    CompletionHandler completion;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> resumed{false};
+    // Set by resume() before the task is queued; read under the session's lock afterwards.
+    SteadyClock::time_point resumedAt{};
+    double timeoutSeconds = 0;
     // The transfer's multi handle while it runs, so a cancel can wake its wait at once.
     std::mutex multiMutex;
     CURLM* multi = nullptr;
+
+    explicit Shared(CompletionHandler handler) : completion_(std::move(handler)) {}
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    // The last reference to a task whose completion never ran (never resumed, or dropped by its
+    // session): it still runs, once.
+    ~Shared() { postCancelled(takeCompletion()); }
 
     void cancel() {
         cancelled = true;
         std::lock_guard lock(multiMutex);
         if (multi) curl_multi_wakeup(multi);
     }
+
+    // Whoever takes the completion runs it; it can be taken once.
+    CompletionHandler takeCompletion() noexcept {
+        std::lock_guard lock(completionMutex_);
+        return std::exchange(completion_, CompletionHandler{});
+    }
+
+    // Runs the completion here, unless it already ran; nothing it throws goes further.
+    void complete(UrlSessionResult result) noexcept {
+        auto completion = takeCompletion();
+        if (completion) runGuarded("UrlSession completion", [&] { completion(std::move(result)); });
+    }
+
+    SteadyClock::time_point deadline() const { return deadlineAfter(resumedAt, timeoutSeconds); }
+
+  private:
+    std::mutex completionMutex_;
+    CompletionHandler completion_;
 };
 
 struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
@@ -162,97 +234,159 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     void setConfiguration(Configuration configuration) {
         std::lock_guard lock(mutex_);
         configuration_ = std::move(configuration);
+        ++configurationVersion_;
     }
 
-    void enqueue(std::shared_ptr<Task> task) {
+    // False when the session no longer takes work.
+    bool enqueue(const std::shared_ptr<Task>& task) {
+        bool watch = false;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return;  // a session being torn down drops new work
-            queue_.push_back(std::move(task));
+            if (stopping_) return false;
+            task->timeoutSeconds =
+                task->request.timeoutInterval.value_or(configuration_.timeoutIntervalForRequest);
+            queue_.push_back(task);
+            queued_.store(queue_.size(), std::memory_order_release);
             const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
-            if (idle_ < queue_.size() && workers_.size() < limit) {
-                // The worker keeps the session state alive: a completion may tear the session down.
-                workers_.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+            if (idle_ < queue_.size()) {
+                if (workers_.size() < limit) {
+                    // The worker keeps the session state alive: a completion may tear the session down.
+                    workers_.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+                } else {
+                    // Every slot is taken: this task waits, and its time-out runs while it waits.
+                    if (!watcher_.joinable())
+                        watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
+                    watch = true;
+                }
             }
         }
         wake_.notify_one();
+        if (watch) watch_.notify_one();
+        return true;
     }
 
     void shutdown() {
-        std::vector<std::thread> workers;
+        std::vector<std::thread> threads;
+        std::deque<std::shared_ptr<Task>> queued;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             stopping_ = true;
-            queue_.clear();
+            queued.swap(queue_);
+            queued_.store(0, std::memory_order_release);
             for (auto* task : running_) task->cancel();
-            workers.swap(workers_);
+            threads.swap(workers_);
+            if (watcher_.joinable()) threads.push_back(std::move(watcher_));
         }
         wake_.notify_all();
-        for (auto& worker : workers) {
-            if (worker.get_id() == std::this_thread::get_id()) {
-                worker.detach();  // torn down from its own completion: it returns right after
+        watch_.notify_all();
+        for (auto& task : queued) postCancelled(task->takeCompletion());
+        for (auto& thread : threads) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();  // torn down from its own completion: it returns right after
             } else {
-                worker.join();
+                thread.join();
             }
         }
+    }
+
+    // A queued task's time-out counts from resume(): one that runs out while every slot is busy
+    // ends here instead of waiting for a slot.
+    void watchQueue() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            const auto now = SteadyClock::now();
+            auto next = SteadyClock::time_point::max();
+            std::vector<std::shared_ptr<Task>> expired;
+            for (auto it = queue_.begin(); it != queue_.end();) {
+                const auto deadline = (*it)->deadline();
+                if (deadline <= now) {
+                    expired.push_back(std::move(*it));
+                    it = queue_.erase(it);
+                } else {
+                    next = std::min(next, deadline);
+                    ++it;
+                }
+            }
+            queued_.store(queue_.size(), std::memory_order_release);
+            if (!expired.empty()) {
+                lock.unlock();
+                for (auto& task : expired)
+                    task->complete(task->cancelled ? cancelledResult() : timedOutResult());
+                expired.clear();
+                lock.lock();
+                continue;
+            }
+            if (next == SteadyClock::time_point::max()) {
+                watch_.wait(lock);
+            } else {
+                watch_.wait_until(lock, next);
+            }
+        }
+    }
+
+    // A worker's own easy handle, kept configured between its transfers: only what a request sets is
+    // set again, and the session's settings only when they changed.
+    struct Transfer {
+        EasyHandle easy;
+        std::uint64_t configurationVersion = 0;
+        char errorText[CURL_ERROR_SIZE] = {0};
+    };
+
+    // Waits for the next task; none when the session stops. A short spin first: a caller that sends
+    // one request after another hands over the next one within microseconds, and a sleeping thread
+    // takes tens of them to wake.
+    std::shared_ptr<Task> nextTask() {
+        const auto spinUntil = SteadyClock::now() + std::chrono::microseconds(kWorkerSpinMicroseconds);
+        while (queued_.load(std::memory_order_acquire) == 0 && SteadyClock::now() < spinUntil) {
+            std::this_thread::yield();
+        }
+        std::unique_lock lock(mutex_);
+        ++idle_;
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
+        if (stopping_) return nullptr;
+        auto task = std::move(queue_.front());
+        queue_.pop_front();
+        queued_.store(queue_.size(), std::memory_order_release);
+        running_.insert(task.get());
+        return task;
     }
 
     void workerLoop() {
-        // One multi handle per worker, reused for every transfer it runs.
+        // One multi handle and one easy handle per worker, reused for every transfer it runs.
         MultiHandle multiHandle(curl_multi_init());
         CURLM* multi = multiHandle.get();
+        Transfer transfer;
         for (;;) {
-            std::shared_ptr<Task> task;
-            {
-                std::unique_lock lock(mutex_);
-                ++idle_;
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                --idle_;
-                if (stopping_) return;
-                task = std::move(queue_.front());
-                queue_.pop_front();
-                running_.insert(task.get());
+            std::shared_ptr<Task> task = nextTask();
+            if (!task) return;
+            UrlSessionResult result;
+            // Nothing thrown while the transfer runs may end the thread: it is the request's failure.
+            if (!runGuarded("UrlSession transfer", [&] { result = perform(*task, multi, transfer); })) {
+                result = failure(UrlError::Kind::transport, "The transfer failed.");
+                transfer.easy.reset();  // its state is unknown: the next transfer starts on a new one
             }
-            UrlSessionResult result = perform(*task, multi);
-            CompletionHandler completion;
+            bool stopping = false;
             {
                 std::lock_guard lock(mutex_);
                 running_.erase(task.get());
-                if (stopping_) return;  // completions of a torn-down session are dropped
-                completion = std::move(task->completion);
+                stopping = stopping_;
             }
-            if (completion) completion(std::move(result));
+            if (stopping) {
+                // The session is being torn down: its completions go to the main run loop, cancelled.
+                postCancelled(task->takeCompletion());
+                return;
+            }
+            task->complete(std::move(result));
         }
     }
 
-    UrlSessionResult perform(Task& task, CURLM* multi) {
-        auto failure = [](UrlError::Kind kind, std::string text, int code = 0) {
-            UrlSessionResult result;
-            result.error = UrlError{kind, code, std::move(text)};
-            return result;
-        };
-        if (task.cancelled) return failure(UrlError::Kind::cancelled, "cancelled");
-        const UrlRequest& request = task.request;
-        if (auto problem = invalidHeaderField(request.allHttpHeaderFields())) {
-            return failure(UrlError::Kind::invalidInput, *problem);
-        }
-        if (request.httpMethod.empty() || !std::all_of(request.httpMethod.begin(), request.httpMethod.end(),
-                                                       [](unsigned char c) { return isTokenChar(c); })) {
-            return failure(UrlError::Kind::invalidInput, "invalid HTTP method");
-        }
-
-        EasyHandle easy(curl_easy_init());
-        if (!easy) return failure(UrlError::Kind::transport, "cannot create a transfer");
-        const Configuration configuration = this->configuration();
-        CURL* h = easy.get();
-        char errorText[CURL_ERROR_SIZE] = {0};
-        BodySink body;
-        body.limit = configuration.maximumResponseBytes;
-        HttpUrlResponse response;
-
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    // The session's settings on a handle: after a configuration change the handle is reset first.
+    void configure(Transfer& transfer, const Configuration& configuration) const {
+        CURL* h = transfer.easy.get();
+        curl_easy_reset(h);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.errorText);
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, configuration.allowedProtocols.c_str());
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, configuration.allowedProtocols.c_str());
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, configuration.maximumRedirects > 0 ? 1L : 0L);
@@ -267,20 +401,63 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
         if (share_) curl_easy_setopt(h, CURLOPT_SHARE, share_.get());
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(configuration.connectTimeout));
-        curl_easy_setopt(
-            h, CURLOPT_TIMEOUT_MS,
-            milliseconds(request.timeoutInterval.value_or(configuration.timeoutIntervalForRequest)));
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &writeHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headerFields);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::progress);
+    }
+
+    UrlSessionResult perform(Task& task, CURLM* multi, Transfer& transfer) {
+        if (task.cancelled) return cancelledResult();
+        const UrlRequest& request = task.request;
+        if (auto problem = invalidHeaderField(request.allHttpHeaderFields())) {
+            return failure(UrlError::Kind::invalidInput, *problem);
+        }
+        if (request.httpMethod.empty() || !std::all_of(request.httpMethod.begin(), request.httpMethod.end(),
+                                                       [](unsigned char c) { return isTokenChar(c); })) {
+            return failure(UrlError::Kind::invalidInput, "invalid HTTP method");
+        }
+        // The time-out counts from resume(), so the time spent waiting for a slot is part of it.
+        const double remaining = std::chrono::duration<double>(task.deadline() - SteadyClock::now()).count();
+        if (!(remaining > 0)) return timedOutResult();
+
+        if (!transfer.easy) {
+            transfer.easy.reset(curl_easy_init());
+            transfer.configurationVersion = 0;
+        }
+        if (!transfer.easy) return failure(UrlError::Kind::transport, "cannot create a transfer");
+        size_t responseLimit = 0;
+        {
+            std::unique_lock lock(mutex_);
+            responseLimit = configuration_.maximumResponseBytes;
+            if (transfer.configurationVersion != configurationVersion_) {
+                const Configuration configuration = configuration_;
+                transfer.configurationVersion = configurationVersion_;
+                lock.unlock();
+                configure(transfer, configuration);
+            }
+        }
+        CURL* h = transfer.easy.get();
+        transfer.errorText[0] = '\0';
+        BodySink body;
+        body.limit = responseLimit;
+        HttpUrlResponse response;
+
+        curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, milliseconds(remaining));
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headerFields);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &task);
 
+        // Back to a plain GET first, so that nothing of the previous request's method or body stays
+        // on the handle (POSTFIELDS must come before HTTPGET: setting it selects POST).
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         const bool hasBody = request.httpBody.has_value();
         if (request.httpMethod == "GET" && !hasBody) {
-            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+            // already a plain GET
         } else if (request.httpMethod == "HEAD" && !hasBody) {
             curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         } else {
@@ -313,14 +490,22 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
         const CURLcode code = run(task, multi, h);
-        if (task.cancelled) return failure(UrlError::Kind::cancelled, "cancelled");
+        // The handle outlives this request: it keeps no pointer into it.
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+
+        if (task.cancelled) return cancelledResult();
         if (body.tooLarge) {
             return failure(UrlError::Kind::transport,
                            "The response is larger than " + std::to_string(body.limit) + " bytes.",
                            static_cast<int>(code));
         }
         if (code != CURLE_OK) {
-            std::string text = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+            std::string text = transfer.errorText[0] ? std::string(transfer.errorText)
+                                                     : std::string(curl_easy_strerror(code));
             const auto kind =
                 code == CURLE_OPERATION_TIMEDOUT ? UrlError::Kind::timedOut : UrlError::Kind::transport;
             return failure(kind, std::move(text), static_cast<int>(code));
@@ -374,23 +559,30 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         return static_cast<Task*>(user)->cancelled.load() ? 1 : 0;
     }
 
+    static constexpr int kWorkerSpinMicroseconds = 200;
     static constexpr size_t kLockSlots = 16;
     std::array<std::mutex, kLockSlots> shareLocks_;
     ShareHandle share_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable watch_;
     Configuration configuration_;
+    std::uint64_t configurationVersion_ = 1;
     std::deque<std::shared_ptr<Task>> queue_;
+    std::atomic<size_t> queued_{0};
     std::unordered_set<Task*> running_;
     std::vector<std::thread> workers_;
+    std::thread watcher_;
     size_t idle_ = 0;
     bool stopping_ = false;
 };
 
 void UrlSessionDataTask::resume() {
     if (shared_->resumed.exchange(true)) return;
-    if (auto session = shared_->session.lock()) session->enqueue(shared_);
+    shared_->resumedAt = SteadyClock::now();
+    auto session = shared_->session.lock();
+    if (!session || !session->enqueue(shared_)) postCancelled(shared_->takeCompletion());
 }
 
 void UrlSessionDataTask::cancel() {
@@ -420,10 +612,9 @@ void UrlSession::setConfiguration(Configuration configuration) {
 }
 
 std::shared_ptr<UrlSessionDataTask> UrlSession::dataTask(UrlRequest request, CompletionHandler completion) {
-    auto shared = std::make_shared<UrlSessionDataTask::Shared>();
+    auto shared = std::make_shared<UrlSessionDataTask::Shared>(std::move(completion));
     shared->session = impl_;
     shared->request = std::move(request);
-    shared->completion = std::move(completion);
     return std::make_shared<UrlSessionDataTask>(std::move(shared));
 }
 

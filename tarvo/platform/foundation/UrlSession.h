@@ -41,14 +41,23 @@ struct UrlSessionResult {
 
 class UrlSession;
 
-// One transfer. Nothing happens until resume(); the completion handler then runs exactly once, on a
-// worker thread of the session (never inside resume() or cancel()).
+// One transfer. Nothing happens until resume(). The completion handler runs exactly once, never inside
+// resume() or cancel(), and where it runs depends on how the task ends:
+// - a transfer the session ran (answered, failed, timed out or cancelled): on a worker thread of the
+//   session, right after the transfer;
+// - a task whose last reference goes before resume(), a task resumed after its session was destroyed,
+//   and, when the session is destroyed, every task whose completion has not started yet (waiting for a
+//   slot or still transferring): with a cancelled error, on the main run loop, the next time it is
+//   pumped.
+// Anything the transfer or the completion throws on a worker stops there: a throw before the
+// completion makes the request's transport failure, one from the completion is logged.
 class UrlSessionDataTask {
   public:
     using CompletionHandler = std::function<void(UrlSessionResult)>;
 
+    // The request's time-out counts from here, including any wait for a free transfer slot.
     void resume();
-    // Ends the transfer with a cancelled error right away (the completion still runs on the worker).
+    // Ends the transfer with a cancelled error right away (a resumed task completes on the worker).
     void cancel();
 
     struct Shared;
@@ -58,8 +67,9 @@ class UrlSessionDataTask {
     std::shared_ptr<Shared> shared_;
 };
 
-// HTTPS requests over libcurl. Each transfer gets its own easy handle on a worker thread; connections,
-// TLS sessions and name look-ups are shared between transfers of one session so they can be reused.
+// HTTPS requests over libcurl. Each worker thread keeps one easy handle for the transfers it runs, reset
+// to the request's own method, headers, body and time-out every time; connections, TLS sessions and
+// name look-ups are shared between transfers of one session so they can be reused.
 // Only https URLs are accepted unless the configuration allows more; peer and host verification are
 // always on.
 class UrlSession {
@@ -70,7 +80,7 @@ class UrlSession {
         double connectTimeout = 60.0;
         // A PEM file of certificates trusted in addition to the system's (tests trust their own CA).
         std::optional<std::string> additionalCaFile;
-        // Transfers beyond this many at once wait for a free worker.
+        // Transfers beyond this many at once wait for a free worker (their time-out runs meanwhile).
         std::size_t maximumConcurrentTransfers = 16;
         // A reply body larger than this fails the transfer instead of filling the memory.
         std::size_t maximumResponseBytes = 16 * 1024 * 1024;
@@ -88,7 +98,8 @@ class UrlSession {
 
     UrlSession();
     explicit UrlSession(Configuration configuration);
-    // Cancels what is in flight, drops the completions that have not run and joins the workers.
+    // Cancels what is in flight and joins the workers; every completion that has not started yet runs
+    // later with a cancelled error on the main run loop (see UrlSessionDataTask).
     ~UrlSession();
     UrlSession(const UrlSession&) = delete;
     UrlSession& operator=(const UrlSession&) = delete;
