@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarvo/rsa/Key.h"
@@ -14,6 +15,7 @@ class PublicKey : public StoredKey, public KeyConstructors<PublicKey> {
   public:
     // DER bytes, bare PKCS#1 or in an X.509 wrapper. Throws what stripping and import throw.
     explicit PublicKey(const foundation::Data& data) : StoredKey(data, security::KeyClass::publicKey) {}
+    explicit PublicKey(foundation::Data&& data) : StoredKey(std::move(data), security::KeyClass::publicKey) {}
     // An existing handle; throws notAPublicKey unless it is an RSA public key.
     explicit PublicKey(const security::SecKeyRef& reference)
         : StoredKey(reference, security::KeyClass::publicKey) {}

@@ -14,8 +14,17 @@ bool isPublic(security::KeyClass keyClass) {
 
 // A constructor that throws runs no destructor, so a key that was never made removes nothing.
 StoredKey::StoredKey(const foundation::Data& data, security::KeyClass keyClass)
-    : keyClass_(keyClass), originalData_(data), tag_(foundation::uuidString()) {
-    reference_ = TarvoRSA::addKey(TarvoRSA::stripKeyHeader(data), isPublic(keyClass), *tag_);
+    : StoredKey(foundation::Data(data), keyClass) {}
+
+StoredKey::StoredKey(foundation::Data&& data, security::KeyClass keyClass)
+    : keyClass_(keyClass), originalData_(std::move(data)), ownsTag_(true) {
+    // addKey only checks the tag's encoding, which a UUID always passes: it is made when asked.
+    reference_ = TarvoRSA::addKey(TarvoRSA::stripKeyHeader(*originalData_), isPublic(keyClass), "");
+}
+
+const std::optional<std::string>& StoredKey::tag() const {
+    if (ownsTag_) std::call_once(tagOnce_, [this] { tag_ = foundation::uuidString(); });
+    return tag_;
 }
 
 StoredKey::StoredKey(const security::SecKeyRef& reference, security::KeyClass keyClass)
@@ -27,7 +36,8 @@ StoredKey::StoredKey(const security::SecKeyRef& reference, security::KeyClass ke
 }
 
 StoredKey::~StoredKey() {
-    if (tag_) TarvoRSA::removeKey(*tag_);
+    // The key's removal is reported under its tag; one nobody asked for is only made for a watcher.
+    if (ownsTag_ && (tag_ || TarvoRSA::observesKeyRemoval())) TarvoRSA::removeKey(*tag());
 }
 
 std::string StoredKey::pemString() const {

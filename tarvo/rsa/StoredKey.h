@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,16 +27,21 @@ class StoredKey : public Key {
     // DER bytes, bare PKCS#1 or wrapped; stripped, then imported under a fresh tag.
     // Throws what stripping and import throw.
     StoredKey(const foundation::Data& data, security::KeyClass keyClass);
+    StoredKey(foundation::Data&& data, security::KeyClass keyClass);
     // An existing handle; throws notAPublicKey / notAPrivateKey unless it is an RSA key of the class.
     StoredKey(const security::SecKeyRef& reference, security::KeyClass keyClass);
 
-    const std::optional<std::string>& tag() const { return tag_; }
+    // The tag of the import, made the first time it is asked for (no key store needs it up front);
+    // the same text every time. None for a key made from a handle.
+    const std::optional<std::string>& tag() const;
 
   private:
     security::KeyClass keyClass_;
     security::SecKeyRef reference_;
     std::optional<foundation::Data> originalData_;
-    std::optional<std::string> tag_;
+    bool ownsTag_ = false;
+    mutable std::once_flag tagOnce_;
+    mutable std::optional<std::string> tag_;
 };
 
 }  // namespace tarvo

@@ -117,6 +117,11 @@ std::string TarvoRSA::format(const foundation::Data& keyData, const std::string&
     return "-----BEGIN " + withPemType + "-----\n" + lines + "\n-----END " + withPemType + "-----";
 }
 
+bool TarvoRSA::observesKeyRemoval() {
+    std::lock_guard lock(observerMutex());
+    return static_cast<bool>(observer());
+}
+
 TarvoRSA::RemoveKeyObserver TarvoRSA::setRemoveKeyObserver(RemoveKeyObserver newObserver) {
     std::lock_guard lock(observerMutex());
     auto previous = std::move(observer());

@@ -41,6 +41,8 @@ class TarvoRSA {
     // Watches removeKey calls (tests check the release of keys); returns the previous observer.
     using RemoveKeyObserver = std::function<void(const std::string& tag)>;
     static RemoveKeyObserver setRemoveKeyObserver(RemoveKeyObserver observer);
+    // Whether an observer is set (a key whose tag was never asked for only makes one for it).
+    static bool observesKeyRemoval();
 };
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "TestKeys.h"
@@ -136,6 +137,35 @@ TEST(Keys, PublicKeysFindsEveryUsableBlock) {
     EXPECT_TRUE(PublicKey::publicKeys("").empty());
     EXPECT_TRUE(PublicKey::publicKeys(PublicKey::fromData(pair.publicPkcs1Der)->pemString()).empty());
     EXPECT_TRUE(PublicKey::publicKeys("-----BEGIN PUBLIC KEY----------END PUBLIC KEY-----").empty());
+}
+
+TEST(Keys, TheTagIsMadeWhenFirstAskedAndIsTheSameEveryTimeAndAtRemoval) {
+    struct Tagged : PublicKey {
+        using PublicKey::PublicKey;
+        using StoredKey::tag;
+    };
+    const auto& pair = testKey2048();
+    std::vector<std::string> removed;
+    auto previous = TarvoRSA::setRemoveKeyObserver([&](const std::string& tag) { removed.push_back(tag); });
+    std::string asked;
+    {
+        Tagged key(pair.publicPkcs1Der);
+        std::string fromThreads[2];
+        std::thread other([&] { fromThreads[1] = key.tag().value_or(""); });
+        fromThreads[0] = key.tag().value_or("");
+        other.join();
+        ASSERT_TRUE(key.tag().has_value());
+        asked = *key.tag();
+        EXPECT_EQ(asked.size(), 36u);
+        EXPECT_EQ(fromThreads[0], asked);
+        EXPECT_EQ(fromThreads[1], asked);
+        EXPECT_EQ(*key.tag(), asked);
+
+        Tagged fromHandle(key.reference());
+        EXPECT_FALSE(fromHandle.tag().has_value());
+    }
+    TarvoRSA::setRemoveKeyObserver(previous);
+    EXPECT_EQ(removed, std::vector<std::string>{asked});
 }
 
 TEST(Keys, ReleasingAKeyMadeFromBytesRemovesItsTagOnce) {

@@ -20,29 +20,32 @@ constexpr auto kDecode = makeDecodeTable();
 }  // namespace
 
 std::string base64Encode(const Data& data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= data.size(); i += 3) {
+    // Written in place into a buffer of the final size: no growth checks per character.
+    std::string out((data.size() + 2) / 3 * 4, '\0');
+    char* to = out.data();
+    const std::uint8_t* from = data.data();
+    const std::size_t whole = data.size() / 3 * 3;
+    for (std::size_t i = 0; i < whole; i += 3, to += 4) {
         const std::uint32_t n =
-            (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i + 2];
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
+            (std::uint32_t(from[i]) << 16) | (std::uint32_t(from[i + 1]) << 8) | from[i + 2];
+        to[0] = kAlphabet[n >> 18];
+        to[1] = kAlphabet[(n >> 12) & 63];
+        to[2] = kAlphabet[(n >> 6) & 63];
+        to[3] = kAlphabet[n & 63];
     }
-    const std::size_t rest = data.size() - i;
+    const std::size_t rest = data.size() - whole;
     if (rest == 1) {
-        const std::uint32_t n = std::uint32_t(data[i]) << 16;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += "==";
+        const std::uint32_t n = std::uint32_t(from[whole]) << 16;
+        to[0] = kAlphabet[n >> 18];
+        to[1] = kAlphabet[(n >> 12) & 63];
+        to[2] = '=';
+        to[3] = '=';
     } else if (rest == 2) {
-        const std::uint32_t n = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += '=';
+        const std::uint32_t n = (std::uint32_t(from[whole]) << 16) | (std::uint32_t(from[whole + 1]) << 8);
+        to[0] = kAlphabet[n >> 18];
+        to[1] = kAlphabet[(n >> 12) & 63];
+        to[2] = kAlphabet[(n >> 6) & 63];
+        to[3] = '=';
     }
     return out;
 }
@@ -78,12 +81,21 @@ std::optional<Data> base64DecodeStrict(std::string_view text) {
 }
 
 std::optional<Data> base64DecodeLenient(std::string_view text) {
-    std::string kept;
-    kept.reserve(text.size());
-    for (char c : text) {
-        if (c == '=' || kDecode[static_cast<unsigned char>(c)] >= 0) kept += c;
+    // The strict decoding of the text with every character outside the alphabet (and '=') left out;
+    // short texts, such as a key's PEM body, are filtered on the stack.
+    auto kept = [](char c) { return c == '=' || kDecode[static_cast<unsigned char>(c)] >= 0; };
+    std::array<char, 4096> local;
+    std::string heap;
+    char* buffer = local.data();
+    if (text.size() > local.size()) {
+        heap.resize(text.size());
+        buffer = heap.data();
     }
-    return base64DecodeStrict(kept);
+    std::size_t length = 0;
+    for (char c : text) {
+        if (kept(c)) buffer[length++] = c;
+    }
+    return base64DecodeStrict(std::string_view(buffer, length));
 }
 
 }  // namespace tarvo::foundation

@@ -9,6 +9,7 @@
 #include <openssl/rsa.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tarvo::security {
@@ -226,6 +227,15 @@ void SecKey::PkeyDeleter::operator()(EVP_PKEY* pkey) const {
     EVP_PKEY_free(pkey);
 }
 
+struct SecKey::EncryptionContext {
+    std::mutex mutex;
+    Ctx ctx;
+    Padding padding = 0;
+};
+
+SecKey::SecKey(PkeyHandle pkey, KeyClass keyClass)
+    : pkey_(std::move(pkey)), keyClass_(keyClass), encryption_(std::make_unique<EncryptionContext>()) {}
+
 std::shared_ptr<SecKey> SecKey::wrap(PkeyHandle pkey, KeyClass keyClass) {
     // The handle keeps the key until the SecKey holds it, even when the allocation throws.
     return std::shared_ptr<SecKey>(new SecKey(std::move(pkey), keyClass));
@@ -301,11 +311,26 @@ Status SecKey::encrypt(Padding padding, const std::uint8_t* plain, std::size_t p
         plainLength = block;
     }
     static const std::uint8_t empty = 0;
-    Ctx ctx = cipherContext(pkey_.get(), EVP_PKEY_encrypt_init, padding);
+    // The kept context when it is free and set up for this padding; else one of this call's own.
+    std::unique_lock kept(encryption_->mutex, std::try_to_lock);
+    Ctx own;
+    EVP_PKEY_CTX* ctx = nullptr;
+    if (kept.owns_lock()) {
+        if (!encryption_->ctx || encryption_->padding != padding) {
+            encryption_->ctx = cipherContext(pkey_.get(), EVP_PKEY_encrypt_init, padding);
+            encryption_->padding = padding;
+        }
+        ctx = encryption_->ctx.get();
+    } else {
+        own = cipherContext(pkey_.get(), EVP_PKEY_encrypt_init, padding);
+        ctx = own.get();
+    }
     if (!ctx) return fail(status::param);
     std::size_t written = *cipherLength;
-    if (EVP_PKEY_encrypt(ctx.get(), cipher, &written, plainLength ? plain : &empty, plainLength) != 1)
+    if (EVP_PKEY_encrypt(ctx, cipher, &written, plainLength ? plain : &empty, plainLength) != 1) {
+        if (kept.owns_lock()) encryption_->ctx.reset();  // a failed context is not trusted again
         return fail(status::param);
+    }
     *cipherLength = written;
     return status::success;
 }

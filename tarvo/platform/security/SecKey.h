@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,12 +115,16 @@ class SecKey {
     using PkeyHandle = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 
   private:
-    SecKey(PkeyHandle pkey, KeyClass keyClass) : pkey_(std::move(pkey)), keyClass_(keyClass) {}
+    SecKey(PkeyHandle pkey, KeyClass keyClass);
     static std::shared_ptr<SecKey> wrap(PkeyHandle pkey, KeyClass keyClass);
     bool isRSA() const;
 
     PkeyHandle pkey_;
     KeyClass keyClass_;
+    // One encryption context kept for the next call (a message of several fields or blocks encrypts
+    // many times with one key); a call that finds it busy on another thread makes its own.
+    struct EncryptionContext;
+    std::unique_ptr<EncryptionContext> encryption_;
 };
 
 using SecKeyRef = std::shared_ptr<SecKey>;
