@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/rsa/ClearMessage.h"
+#include "tarvo/rsa/EncryptedMessage.h"
+#include "tarvo/rsa/PublicKey.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tarvo/service/ServiceVODODUV.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -44,6 +47,32 @@ TEST(EngineSimulatorFiles, TheTemporaryCaFileIsPrivateAndGoesWithTheSimulator) {
         EXPECT_NE(std::filesystem::file_size(path), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(EngineSimulatorKeys, SimulatorsShareOneOrderKeyThatStillDecryptsWhatClientsEncrypt) {
+    enginesim::EngineSimulator::Options options;
+    options.rsaBits = 1024;
+    enginesim::EngineSimulator first(options);
+    enginesim::EngineSimulator second(options);
+    const auto& firstKeys = first.engines().keyPair();
+    const auto& secondKeys = second.engines().keyPair();
+    EXPECT_EQ(firstKeys.publicKeyPem(), secondKeys.publicKeyPem());
+    EXPECT_EQ(enginesim::OrderKeyPair(1024).publicKeyPem(), firstKeys.publicKeyPem());
+
+    // What the checkout does with the PEM an order carries, decrypted by the other simulator.
+    const auto key = PublicKey::fromPemEncoded(firstKeys.publicKeyPem());
+    for (const std::string field : {"4111111111111111", "12/29", "123"}) {
+        const auto cipher = ClearMessage(field, foundation::StringEncoding::utf8)
+                                .encrypted(*key, padding::PKCS1)
+                                ->base64String();
+        EXPECT_EQ(secondKeys.decryptBase64(cipher), field);
+    }
+
+    // A fresh pair is a key of its own, for tests that need one nobody else holds.
+    const auto fresh = enginesim::OrderKeyPair::fresh(1024);
+    EXPECT_NE(fresh->publicKeyPem(), firstKeys.publicKeyPem());
+    EXPECT_EQ(fresh->decryptBase64(fresh->encryptToBase64("123")), "123");
+    EXPECT_NE(firstKeys.decryptBase64(fresh->encryptToBase64("123")), std::optional<std::string>("123"));
 }
 
 TEST_F(EngineSimulatorTest, AuthorisationDecidesByTheDecryptedTestCard) {

@@ -6,6 +6,8 @@
 #include <openssl/rsa.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "tarvo/platform/foundation/Base64.h"
@@ -28,17 +30,39 @@ using Bio = std::unique_ptr<BIO, BioDeleter>;
 
 struct OrderKeyPair::Key {
     std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey;
+    std::string publicKeyPem;
 };
 
-OrderKeyPair::OrderKeyPair(int bits) : key_(std::make_unique<Key>()) {
-    key_->pkey.reset(EVP_RSA_gen(static_cast<unsigned>(bits)));
-    if (!key_->pkey) throw std::runtime_error("engine simulator: RSA key generation failed");
+std::shared_ptr<const OrderKeyPair::Key> OrderKeyPair::generate(int bits) {
+    auto key = std::make_shared<Key>();
+    key->pkey.reset(EVP_RSA_gen(static_cast<unsigned>(bits)));
+    if (!key->pkey) throw std::runtime_error("engine simulator: RSA key generation failed");
     Bio bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key_->pkey.get()) != 1)
+    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key->pkey.get()) != 1)
         throw std::runtime_error("engine simulator: public key export failed");
     char* bytes = nullptr;
     const long length = BIO_get_mem_data(bio.get(), &bytes);
-    publicKeyPem_.assign(bytes, static_cast<size_t>(length));
+    key->publicKeyPem.assign(bytes, static_cast<size_t>(length));
+    return key;
+}
+
+OrderKeyPair::OrderKeyPair(int bits)
+    : OrderKeyPair([bits] {
+          // The key is only read once made (OpenSSL allows concurrent operations on one key, each with
+          // its own context), so every simulator of the process can use it at once.
+          static std::mutex mutex;
+          static std::map<int, std::shared_ptr<const Key>> keys;
+          std::lock_guard lock(mutex);
+          auto& key = keys[bits];
+          if (!key) key = generate(bits);
+          return key;
+      }()) {}
+
+OrderKeyPair::OrderKeyPair(std::shared_ptr<const Key> key)
+    : key_(std::move(key)), publicKeyPem_(key_->publicKeyPem) {}
+
+std::unique_ptr<OrderKeyPair> OrderKeyPair::fresh(int bits) {
+    return std::unique_ptr<OrderKeyPair>(new OrderKeyPair(generate(bits)));
 }
 
 OrderKeyPair::~OrderKeyPair() = default;

@@ -11,9 +11,13 @@ namespace tarvo::enginesim {
 
 // The RSA key pair the simulated payment engine hands out with an order: the public half goes to the
 // checkout as PEM, the private half decrypts what the checkout encrypted with it.
+// Making an RSA key takes a random prime search of a tenth of a second or more, so every pair made with
+// the constructor shares one key per size, made once per process; fresh() makes a key of its own.
 class OrderKeyPair {
   public:
     explicit OrderKeyPair(int bits = 2048);
+    // A newly generated key, shared with nobody.
+    static std::unique_ptr<OrderKeyPair> fresh(int bits = 2048);
     ~OrderKeyPair();
     OrderKeyPair(const OrderKeyPair&) = delete;
     OrderKeyPair& operator=(const OrderKeyPair&) = delete;
@@ -31,7 +35,10 @@ class OrderKeyPair {
 
   private:
     struct Key;
-    std::unique_ptr<Key> key_;
+    explicit OrderKeyPair(std::shared_ptr<const Key> key);
+    static std::shared_ptr<const Key> generate(int bits);
+
+    std::shared_ptr<const Key> key_;
     std::string publicKeyPem_;
 };
 
