@@ -39,7 +39,8 @@ ParsedReply parseReply(const std::optional<foundation::Data>& data) {
 }
 
 void logReply(ParsedReply& reply) {
-    if (!reply.present || !reply.utf8) return;
+    // Masking and dumping a whole reply costs as much as parsing it: only for a sink that keeps lines.
+    if (!reply.present || !reply.utf8 || !foundation::logWanted()) return;
     if (!reply.json) {
         foundation::log("Failed to load: " + reply.parseError);
         return;

@@ -1,5 +1,6 @@
 #include "tarvo/platform/foundation/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -15,13 +16,31 @@ LogSink& currentSink() {
     static LogSink sink;
     return sink;
 }
-}  // namespace
 
-LogSink setLogSink(LogSink sink) {
+std::atomic<bool>& discarding() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+LogSink replaceSink(LogSink sink, bool discard) {
     std::lock_guard lock(sinkMutex());
     LogSink previous = std::move(currentSink());
     currentSink() = std::move(sink);
+    discarding().store(discard, std::memory_order_relaxed);
     return previous;
+}
+}  // namespace
+
+LogSink setLogSink(LogSink sink) {
+    return replaceSink(std::move(sink), false);
+}
+
+LogSink discardLog() {
+    return replaceSink([](const std::string&) {}, true);
+}
+
+bool logWanted() {
+    return !discarding().load(std::memory_order_relaxed);
 }
 
 void logLine(const std::string& line) {

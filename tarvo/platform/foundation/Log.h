@@ -16,6 +16,11 @@ using LogSink = std::function<void(const std::string& line)>;
 // Replaces the sink and returns the previous one. An empty sink restores stdout.
 LogSink setLogSink(LogSink sink);
 
+// Installs a sink that drops every line and returns the previous one. Until another sink is set,
+// logWanted() is false, so callers may skip the work of building costly lines.
+LogSink discardLog();
+bool logWanted();
+
 // Writes one finished line to the current sink.
 void logLine(const std::string& line);
 
