@@ -237,8 +237,10 @@ void CardsController::addSectionsOnCardDynamic(const ModelCardResult& card) {
         steps->setContentOffset({currentPageSteps * widthscrollViewSteps, steps->contentOffset().y});
     }
 
-    // Any plan look-up still on its way belongs to another card now.
+    // Any plan look-up still on its way belongs to another card now, as does a number look-up of the
+    // new-card form.
     const std::uint64_t request = ++savedCardPlanRequest;
+    ++lookupGeneration;
     if (enablePlanQuota) {
         removeSpinners(btnPayType);
         removeSpinners(btnDueType);

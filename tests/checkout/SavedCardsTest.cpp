@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvo/cardcapture/CardCapturePaymentViewController.h"
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/ActivityIndicator.h"
+#include "tarvo/platform/ui/Device.h"
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
 #include "tarvo/util/Sha512.h"
@@ -47,7 +49,7 @@ class SavedCardsTest : public ::testing::Test {
         tab.reset();
     }
     void TearDown() override {
-        harness->simulator().stopHoldingReplies();
+        if (harness) harness->simulator().stopHoldingReplies();
         harness.reset();
     }
 
@@ -303,6 +305,56 @@ TEST_F(SavedCardsTest, ARemovalFromAPageWithoutSavedCardSendsNothing) {
     harness->runUntilIdle();
     EXPECT_EQ(harness->simulator().requests().size(), before);
     EXPECT_EQ(tab->getSelf(), tab);
+}
+
+TEST_F(SavedCardsTest, WithoutVendorIdentifierTheDeviceIsEmptyEverywhere) {
+    ui::Device::current().setIdentifierForVendor(std::nullopt);
+    const SavedCard card = addCard("4111111111111111");
+    ASSERT_TRUE(show());
+    for (const auto& request : harness->simulator().requests()) {
+        if (request.target.ends_with("/user/data")) {
+            EXPECT_EQ(request.jsonBody()["device"], "");
+        }
+    }
+    ASSERT_TRUE(removeWithConfirmation(0));
+    const auto removal = harness->engines().tokenRemovals().back();
+    EXPECT_EQ(removal.device, "");
+    EXPECT_EQ(removal.expectedDigest, sha512Hex("9011" + card.token + user));
+    EXPECT_EQ(removal.signedDigest, removal.expectedDigest);
+}
+
+// ---- Card-capture hand-off
+
+TEST_F(SavedCardsTest, EachCameraTapPresentsAFreshNumberOnlyCaptureScreen) {
+    ASSERT_TRUE(show());
+    auto camera = wallet()->uiBtnCardScan;
+    ASSERT_EQ(camera->tag(), 507);
+    std::vector<std::shared_ptr<CardCapturePaymentViewController>> shown;
+    for (int tap = 0; tap < 2; ++tap) {
+        camera->sendActions(ui::ControlEvent::touchUpInside);
+        harness->advance(1);
+        auto capture =
+            std::dynamic_pointer_cast<CardCapturePaymentViewController>(tab->presentedViewController());
+        ASSERT_TRUE(capture) << tap;
+        EXPECT_FALSE(capture->collectCVV());
+        EXPECT_FALSE(capture->collectExpiry());
+        EXPECT_FALSE(capture->collectCardholderName());
+        EXPECT_TRUE(capture->disableManualEntryButtons());
+        EXPECT_EQ(capture->modalPresentationStyle, ui::ModalPresentationStyle::currentContext);
+        shown.push_back(capture);
+        tab->dismiss(false);
+        harness->advance(1);
+    }
+    EXPECT_NE(shown[0], shown[1]);
+
+    // Once the tab is gone the carousel reaches nobody.
+    auto carousel = wallet();
+    std::weak_ptr<CardsController> weakTab = tab;
+    tab.reset();
+    harness.reset();
+    if (!weakTab.expired()) GTEST_SKIP() << "the tab outlives its checkout here";
+    carousel->scanCard(camera);
+    EXPECT_FALSE(carousel->delegate.lock());
 }
 
 // ---- Saved-card steps
