@@ -234,7 +234,12 @@ struct SecKey::EncryptionContext {
 };
 
 SecKey::SecKey(PkeyHandle pkey, KeyClass keyClass)
-    : pkey_(std::move(pkey)), keyClass_(keyClass), encryption_(std::make_unique<EncryptionContext>()) {}
+    : pkey_(std::move(pkey)), keyClass_(keyClass), encryption_(std::make_unique<EncryptionContext>()) {
+    // Asked before every operation; the key never changes, so asked of OpenSSL once.
+    rsa_ = pkey_ && EVP_PKEY_is_a(pkey_.get(), "RSA") == 1;
+    const int size = rsa_ ? EVP_PKEY_get_size(pkey_.get()) : 0;
+    blockSize_ = size > 0 ? std::size_t(size) : 0;
+}
 
 std::shared_ptr<SecKey> SecKey::wrap(PkeyHandle pkey, KeyClass keyClass) {
     // The handle keeps the key until the SecKey holds it, even when the allocation throws.
@@ -244,7 +249,7 @@ std::shared_ptr<SecKey> SecKey::wrap(PkeyHandle pkey, KeyClass keyClass) {
 SecKey::~SecKey() = default;
 
 bool SecKey::isRSA() const {
-    return EVP_PKEY_is_a(pkey_.get(), "RSA") == 1;
+    return rsa_;
 }
 
 std::shared_ptr<SecKey> SecKey::copyPublicKey() const {
@@ -291,8 +296,7 @@ std::optional<foundation::Data> SecKey::copyExternalRepresentation(PlatformError
 }
 
 std::size_t SecKey::blockSize() const {
-    const int size = EVP_PKEY_get_size(pkey_.get());
-    return isRSA() && size > 0 ? std::size_t(size) : 0;
+    return blockSize_;
 }
 
 Status SecKey::encrypt(Padding padding, const std::uint8_t* plain, std::size_t plainLength,

@@ -123,6 +123,8 @@ class SecKey {
     KeyClass keyClass_;
     // One encryption context kept for the next call (a message of several fields or blocks encrypts
     // many times with one key); a call that finds it busy on another thread makes its own.
+    bool rsa_ = false;
+    std::size_t blockSize_ = 0;
     struct EncryptionContext;
     std::unique_ptr<EncryptionContext> encryption_;
 };
