@@ -18,6 +18,7 @@
 #include "tarvo/util/ColorHex.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
+#include "tests/support/ui/RenderToPng.h"
 
 namespace tarvo {
 namespace {
@@ -288,6 +289,28 @@ TEST_F(CardCaptureHandOff, CaptureViewResultIsOnlyLogged) {
                                                      "2029", "7", "****"}));
     EXPECT_EQ(tab->txtCardNumber->text(), "");
     EXPECT_EQ(tab->cardTypeName, std::nullopt);
+}
+
+TEST_F(CardCaptureHandOff, CardFaceTypedAndCapturedMatchesItsPictures) {
+    const std::string reference = TARVO_CHECKOUT_REFERENCE_DIR;
+    tab->txtCardNumber->type("4111111111111111");
+    goToStep(1);
+    tab->txtMonthYear->type("1229");
+    goToStep(2);
+    tab->txtCvv->type("123");
+    goToStep(3);
+    tab->txtName->setText("");  // the customer's preset, typed over
+    tab->txtName->type("Ana Rojas");
+    harness.advance(1);  // the first digit's flip is over
+    auto typed = testing::renderView(*wallet->viewCard);
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(testing::matchesReferenceImage(*typed, reference + "/card-face-typed-visa.png"));
+
+    captureNumber("378282246310005");
+    harness.advance(1);
+    auto captured = testing::renderView(*wallet->viewCard);
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(testing::matchesReferenceImage(*captured, reference + "/card-face-captured-amex.png"));
 }
 
 }  // namespace
