@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "tarvo/platform/ui/BarButtonItem.h"
+#include "tarvo/platform/ui/Label.h"
 #include "tarvo/platform/ui/NavigationItem.h"
 
 namespace tarvo::ui {
+
+namespace {
+constexpr double kTitleFontSize = 17;
+}  // namespace
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
     items_ = std::move(items);
@@ -42,7 +47,16 @@ void NavigationBar::refreshContent() {
     if (auto top = topItem()) {
         for (auto& item : top->leftBarButtonItems) shown_.push_back(item->plainView());
         for (auto& item : top->rightBarButtonItems) shown_.push_back(item->plainView());
-        if (auto title = top->titleView()) shown_.push_back(title);
+        if (auto title = top->titleView()) {
+            shown_.push_back(title);
+        } else {
+            if (!titleLabel_) {
+                auto label = Label::create();
+                label->setFont(Font::boldSystemFont(kTitleFontSize));
+                titleLabel_ = label;
+            }
+            shown_.push_back(titleLabel_);
+        }
     }
     for (auto& view : shown_) addSubview(view);
     setNeedsLayout();
@@ -68,6 +82,17 @@ void NavigationBar::layoutSubviews() {
         const Rect f{right - s.width, b.minY() + (b.height() - s.height) / 2, s.width, s.height};
         if (v->frame() != f) v->setFrame(f);
         right -= s.width + margin;
+    }
+    if (!top->titleView() && titleLabel_) {
+        // The item's title, read at each layout since it may be set after the item was pushed.
+        auto label = std::static_pointer_cast<Label>(titleLabel_);
+        label->setText(top->title);
+        label->sizeToFit();
+        const double room = std::max(0.0, 2 * std::min(b.midX() - left, right - b.midX()));
+        const Size s = label->frame().size;
+        const double width = std::min(s.width, room);
+        const Rect f{b.midX() - width / 2, b.minY() + (b.height() - s.height) / 2, width, s.height};
+        if (label->frame() != f) label->setFrame(f);
     }
     if (auto title = top->titleView()) {
         // A title view that came with a size was placed by its owner; the bar places the others.

@@ -43,6 +43,8 @@ class NavigationBar : public View {
     void refreshContent();
     std::vector<std::shared_ptr<NavigationItem>> items_;
     std::vector<std::shared_ptr<View>> shown_;
+    // Shows the top item's title when it has no title view.
+    std::shared_ptr<View> titleLabel_;
     // The title view the bar sizes and centres itself.
     std::weak_ptr<View> placedTitle_;
 };

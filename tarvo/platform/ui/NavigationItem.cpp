@@ -9,4 +9,9 @@ void NavigationItem::setTitleView(std::shared_ptr<View> view) {
     if (auto bar = bar_.lock()) bar->itemTitleViewChanged(*this);
 }
 
+void NavigationItem::barButtonItemsChanged() {
+    // The bar rebuilds its content for its top item.
+    if (auto bar = bar_.lock()) bar->itemTitleViewChanged(*this);
+}
+
 }  // namespace tarvo::ui

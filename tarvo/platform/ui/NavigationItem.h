@@ -28,9 +28,11 @@ class NavigationItem {
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const {
         return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front();
     }
+    // Shown at once by a bar on which this item is on top (as is the right one).
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
         leftBarButtonItems.clear();
         if (item) leftBarButtonItems.push_back(std::move(item));
+        barButtonItemsChanged();
     }
     std::shared_ptr<BarButtonItem> rightBarButtonItem() const {
         return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems.front();
@@ -38,10 +40,12 @@ class NavigationItem {
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
         rightBarButtonItems.clear();
         if (item) rightBarButtonItems.push_back(std::move(item));
+        barButtonItemsChanged();
     }
 
   private:
     friend class NavigationBar;
+    void barButtonItemsChanged();
     std::shared_ptr<View> titleView_;
     // The bar that last took this item.
     std::weak_ptr<NavigationBar> bar_;
