@@ -8,6 +8,7 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/SliderWallet.h"
+#include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/util/ColorHex.h"
@@ -444,8 +445,18 @@ TEST_F(SliderWalletCarouselTest, ScrollEventsSettleTheTruncatedPageAndSlideEvery
         EXPECT_EQ(reports, s.reports);
         EXPECT_EQ(pageXs(), s.xs);
     }
-    // Reaching the new-card page bound its face.
+    // Each page slides in its own 0.2-second transition over the carousel's own view.
+    ui::Animation::clearRecorded();
     pushTo(800, reports);
+    int slides = 0;
+    for (const auto& animation : ui::Animation::recorded()) {
+        if (animation->kind != ui::AnimationKind::transition) continue;
+        ++slides;
+        EXPECT_EQ(animation->duration, 0.2);
+        EXPECT_EQ(animation->view(), wallet->view());
+    }
+    EXPECT_EQ(slides, 3);
+    // Reaching the new-card page bound its face.
     EXPECT_EQ(wallet->uilabelCardNumber->text(), "Número de tarjeta");
     // A width that is no finite positive value ignores the event.
     for (double width : {0.0, -400.0, std::nan("")}) {
