@@ -1,7 +1,8 @@
 // One order creation against the in-process engine simulator over loopback TLS: through ServiceVADEZ
 // (body serialisation, worker hand-off, reply logging, main-queue hop, decoding and mapping) and, for
-// comparison, the same request made with plain libcurl on one reused easy handle. The difference is
-// the client's overhead.
+// comparison, the same work written with plain libcurl on one reused easy handle: the body built and
+// the reply parsed and decoded for every request, on the caller's thread. The difference is the
+// client's overhead (its two thread hand-offs above all).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -35,7 +36,7 @@ ModelMerchant merchant() {
 }
 
 void configure() {
-    foundation::setLogSink([](const std::string&) {});  // the lines are still built, just not printed
+    foundation::discardLog();  // no sink keeps lines: the reply's dump is skipped, the other lines dropped
     foundation::RunLoop::main().adoptCurrentThread();
     foundation::UrlSession::Configuration configuration;
     configuration.additionalCaFile = simulator().caFile();
@@ -110,16 +111,20 @@ size_t collect(char* bytes, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-void BM_OrderCreation_PlainCurl(benchmark::State& state) {
+// Plain libcurl as a competent engineer would use it for the same job: one easy handle configured
+// once and reused (so one connection), the request body built from the purchase and the reply parsed
+// and decoded into the order for every request.
+void plainCurl(benchmark::State& state, bool sameWork) {
     configure();
     const ModelMerchant purchase = merchant();
     const std::string url = ServiceVADEZ::endpoint() + "/payment/operation";
-    const std::string body = ServiceVADEZ::orderBody(purchase).dump(2);
+    std::string body = ServiceVADEZ::orderBody(purchase).dump(2);
     const std::string signature = "signature: " + purchase.getSignature();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     curl_slist* headers = nullptr;
-    for (const std::string& line : {std::string("merchant: 9011"), signature,
-                                    std::string("Content-Type: application/json"), std::string("Accept:")}) {
+    for (const std::string& line :
+         {std::string("merchant: 9011"), signature, std::string("Content-Type: application/json"),
+          std::string("Accept:"), std::string("Expect:")}) {
         headers = curl_slist_append(headers, line.c_str());
     }
     std::string reply;
@@ -127,25 +132,44 @@ void BM_OrderCreation_PlainCurl(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_CAINFO, simulator().caFile().c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     const auto connectionsBefore = simulator().acceptedConnections();
     for (auto _ : state) {
+        if (sameWork) body = ServiceVADEZ::orderBody(purchase).dump(2);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
         reply.clear();
         long status = 0;
         if (curl_easy_perform(h) != CURLE_OK ||
             (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status), status != 200))
             state.SkipWithError("plain request failed");
+        if (sameWork) {
+            auto order = foundation::decodeJsonValue<ModelOrder>(nlohmann::json::parse(reply));
+            if (!order.success) state.SkipWithError("order refused");
+            benchmark::DoNotOptimize(order);
+        }
         benchmark::DoNotOptimize(reply);
     }
     state.counters["connections"] =
         static_cast<double>(simulator().acceptedConnections() - connectionsBefore);
     curl_slist_free_all(headers);
 }
+
+// The fair baseline: the same work as the client, without its hand-offs.
+void BM_OrderCreation_PlainCurl(benchmark::State& state) {
+    plainCurl(state, true);
+}
 BENCHMARK(BM_OrderCreation_PlainCurl)->UseRealTime()->MinTime(2.0);
+
+// The transport alone (the body built once, the reply not read): not a baseline for the client, only
+// the floor of what the loopback TLS round trip costs.
+void BM_OrderCreation_PlainCurlTransportOnly(benchmark::State& state) {
+    plainCurl(state, false);
+}
+BENCHMARK(BM_OrderCreation_PlainCurlTransportOnly)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -246,7 +246,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             task->timeoutSeconds =
                 task->request.timeoutInterval.value_or(configuration_.timeoutIntervalForRequest);
             queue_.push_back(task);
-            queued_.store(queue_.size(), std::memory_order_release);
             const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
             if (idle_ < queue_.size()) {
                 if (workers_.size() < limit) {
@@ -273,7 +272,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             if (stopping_) return;
             stopping_ = true;
             queued.swap(queue_);
-            queued_.store(0, std::memory_order_release);
             for (auto* task : running_) task->cancel();
             threads.swap(workers_);
             if (watcher_.joinable()) threads.push_back(std::move(watcher_));
@@ -308,7 +306,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                     ++it;
                 }
             }
-            queued_.store(queue_.size(), std::memory_order_release);
             if (!expired.empty()) {
                 lock.unlock();
                 for (auto& task : expired)
@@ -333,14 +330,8 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         char errorText[CURL_ERROR_SIZE] = {0};
     };
 
-    // Waits for the next task; none when the session stops. A short spin first: a caller that sends
-    // one request after another hands over the next one within microseconds, and a sleeping thread
-    // takes tens of them to wake.
+    // Waits for the next task; none when the session stops.
     std::shared_ptr<Task> nextTask() {
-        const auto spinUntil = SteadyClock::now() + std::chrono::microseconds(kWorkerSpinMicroseconds);
-        while (queued_.load(std::memory_order_acquire) == 0 && SteadyClock::now() < spinUntil) {
-            std::this_thread::yield();
-        }
         std::unique_lock lock(mutex_);
         ++idle_;
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -348,7 +339,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         if (stopping_) return nullptr;
         auto task = std::move(queue_.front());
         queue_.pop_front();
-        queued_.store(queue_.size(), std::memory_order_release);
         running_.insert(task.get());
         return task;
     }
@@ -559,7 +549,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         return static_cast<Task*>(user)->cancelled.load() ? 1 : 0;
     }
 
-    static constexpr int kWorkerSpinMicroseconds = 200;
     static constexpr size_t kLockSlots = 16;
     std::array<std::mutex, kLockSlots> shareLocks_;
     ShareHandle share_;
@@ -570,7 +559,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     Configuration configuration_;
     std::uint64_t configurationVersion_ = 1;
     std::deque<std::shared_ptr<Task>> queue_;
-    std::atomic<size_t> queued_{0};
     std::unordered_set<Task*> running_;
     std::vector<std::thread> workers_;
     std::thread watcher_;
