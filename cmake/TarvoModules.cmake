@@ -22,6 +22,8 @@ if(TARVO_FUZZ)
 endif()
 if(TARVO_TSAN)
   set(_tarvo_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns that TSan cannot see standalone fences (Boost.Asio in the engine simulator uses them).
+  target_compile_options(tarvo_build_flags INTERFACE -Wno-tsan)
   target_compile_options(tarvo_build_flags INTERFACE ${_tarvo_tsan})
   target_link_options(tarvo_build_flags INTERFACE ${_tarvo_tsan})
 endif()
