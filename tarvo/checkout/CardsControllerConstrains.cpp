@@ -38,8 +38,9 @@ void CardsController::setConstrains() {
     const DeviceSizes sizes = getSizesByDevice();
 
     using A = ui::LayoutAttribute;
-    auto add = [&root](const std::shared_ptr<ui::View>& item, A attribute, const std::shared_ptr<ui::View>& to,
-                       A toAttribute, double multiplier, double constant) {
+    auto add = [&root](const std::shared_ptr<ui::View>& item, A attribute,
+                       const std::shared_ptr<ui::View>& to, A toAttribute, double multiplier,
+                       double constant) {
         root->addConstraint(ui::LayoutConstraint::create(item, attribute, ui::LayoutRelation::equal, to,
                                                          toAttribute, multiplier, constant));
     };

@@ -58,7 +58,8 @@ void CardsController::createLoadingPayment(const std::string& message) {
     uiViewBackgroundPayment = ui::View::create({0, 0, bounds.size.width, bounds.size.height});
     uiViewBackgroundPayment->setBackgroundColor(blackAlpha(0));
     const ui::Rect root = view()->bounds();
-    uiViewLoadingPayment = ui::View::create({root.size.width * 0.5 - 110, root.size.height * 0.5 - 25, 220, 40});
+    uiViewLoadingPayment =
+        ui::View::create({root.size.width * 0.5 - 110, root.size.height * 0.5 - 25, 220, 40});
     uiViewLoadingPayment->setBackgroundColor(ui::Color::clearColor());
     idicatorViewPayment->setFrame({0, 0, 40, 40});
     idicatorViewPayment->setHidesWhenStopped(true);
@@ -145,7 +146,8 @@ void CardsController::createLoadingPC(const std::shared_ptr<ui::View>& contentVi
     const ui::Rect steps = stepsView->frame();
     const double width = steps.size.width - 100;
     const double height = contentView->frame().size.height;
-    uiViewLoadingPC = ui::View::create({view()->frame().size.width * 0.5 - width * 0.5, steps.origin.y, width, height});
+    uiViewLoadingPC =
+        ui::View::create({view()->frame().size.width * 0.5 - width * 0.5, steps.origin.y, width, height});
     uiViewLoadingPC->setBackgroundColor(blackAlpha(0.4));
     idicatorViewPC->setFrame({35, height * 0.5 - 1, 2, 2});
     idicatorViewPC->setHidesWhenStopped(true);

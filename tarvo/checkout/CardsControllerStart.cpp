@@ -83,7 +83,8 @@ void CardsController::settingsGlobalsParams() {
     }
     if (viewSettings.layout) {
         loadPoweredByImage(
-            searchValByKeyOnDicOfList(viewSettings.layout->attributes, "customContentMiddleBottom").value_or(""));
+            searchValByKeyOnDicOfList(viewSettings.layout->attributes, "customContentMiddleBottom")
+                .value_or(""));
     }
     if (viewSettings.design) {
         const auto& attributes = viewSettings.design->attributes;
@@ -266,7 +267,8 @@ void CardsController::addSectionsOnCardNew() {
 
 void CardsController::addSectionsOnCardPublishStatic() {
     if (!btnNavigationLeft || !btnNavigationRight) {
-        foundation::log("CardsController.addSectionsOnCardPublishStatic: called before start-up; nothing is built");
+        foundation::log(
+            "CardsController.addSectionsOnCardPublishStatic: called before start-up; nothing is built");
         return;
     }
     btnNavigationLeft->setHidden(true);
@@ -294,7 +296,8 @@ std::shared_ptr<ui::View> CardsController::hiddenPlanesCuotas(bool isHidden) {
 void CardsController::activePlanesDefault() {
     btnPayType->setTitle("Forma de pago", ui::ControlState::normal);
     btnDueType->setTitle("Cuotas", ui::ControlState::normal);
-    if (auto colour = uibtnPay->backgroundColor()) uibtnPay->setBackgroundColor(colour->withAlphaComponent(1));
+    if (auto colour = uibtnPay->backgroundColor())
+        uibtnPay->setBackgroundColor(colour->withAlphaComponent(1));
     uibtnPay->setEnabled(true);
 }
 
@@ -314,7 +317,7 @@ void CardsController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     auto current = getCurrentContentView();
     if (!current) return;
     const int tag = current->tag();
-    const std::shared_ptr<ui::TextField> fields[7] = {txtCardNumber, txtMonthYear, txtCvv,           txtName,
+    const std::shared_ptr<ui::TextField> fields[7] = {txtCardNumber, txtMonthYear,      txtCvv,  txtName,
                                                       txtLastname,   txtDocumentNumber, txtEmail};
     if (tag >= 0 && tag <= 6) {
         if (tag == 1) foundation::log("eXISTSSS txtMonthYear");

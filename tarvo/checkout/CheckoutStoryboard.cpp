@@ -18,7 +18,8 @@ std::shared_ptr<ui::Storyboard> checkoutStoryboard() {
     std::call_once(once, [&board] {
         board->registerScene("PayController", [](ui::Storyboard&) { return ui::make<PayController>(); });
         board->registerScene("CardsController", [](ui::Storyboard&) { return ui::make<CardsController>(); });
-        board->registerScene("SecondController", [](ui::Storyboard&) { return ui::make<SecondController>(); });
+        board->registerScene("SecondController",
+                             [](ui::Storyboard&) { return ui::make<SecondController>(); });
     });
     return board;
 }

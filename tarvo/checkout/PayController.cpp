@@ -10,10 +10,10 @@
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Image.h"
 #include "tarvo/platform/ui/Label.h"
-#include "tarvo/platform/ui/Screen.h"
-#include "tarvo/platform/ui/TextView.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/NavigationController.h"
+#include "tarvo/platform/ui/Screen.h"
+#include "tarvo/platform/ui/TextView.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tarvo/util/ColorHex.h"
@@ -166,11 +166,12 @@ void PayController::orderCompletion(const std::shared_ptr<CardsController>& card
         auto alert = ui::AlertController::create(title, error ? error->localizedDescription() : "",
                                                  ui::AlertControllerStyle::alert);
         std::weak_ptr<PayController> weak = std::static_pointer_cast<PayController>(shared_from_this());
-        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::defaultStyle, [weak](ui::AlertAction&) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (auto navigation = self->navigationController()) navigation->popViewController(true);
-        }));
+        alert->addAction(
+            ui::AlertAction::create("OK", ui::AlertActionStyle::defaultStyle, [weak](ui::AlertAction&) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto navigation = self->navigationController()) navigation->popViewController(true);
+            }));
         present(alert, true);
         foundation::log("onSuccessOperation: ", false);
         foundation::log("messageOperation: ", error ? error->localizedDescription() : "");
@@ -195,17 +196,20 @@ void PayController::orderCompletion(const std::shared_ptr<CardsController>& card
             auto value = searchValByKeyOnDicOfList(design.attributes, key);
             return value ? "#" + *value : std::string(absent);
         };
-        statusBarIsBlack_ = design.statusBarIsBlack();
+        // Dark content only for "Y" exactly; an absent flag keeps the light content.
+        statusBarIsBlack_ =
+            searchValByKeyOnDicOfList(design.attributes, "colorStatusBar") == std::optional<std::string>("Y");
         setNeedsStatusBarAppearanceUpdate();
         setChangeBarView(colour("tabTextColor", "#828282"), colour("tabBorderColor", "#"),
                          colour("tabBackColor", "#ffffff"));
         makeBarButtonsToChangeColor(colour("headerIconColor", "#"));
-        if (auto header = viewHeader()) header->setBackgroundColor(colorFromHexString(colour("headerBackground", "#")));
+        if (auto header = viewHeader())
+            header->setBackgroundColor(colorFromHexString(colour("headerBackground", "#")));
         titleTextColor = colour("colorTextTitleDetail", "#");
     }
     if (viewSettings && viewSettings->layout) {
-        loadHeaderImage(
-            searchValByKeyOnDicOfList(viewSettings->layout->attributes, "customContentRightTop").value_or(""));
+        loadHeaderImage(searchValByKeyOnDicOfList(viewSettings->layout->attributes, "customContentRightTop")
+                            .value_or(""));
     }
     createBoxHistory(titleTextColor, description);
     if (cards) cards->start();
@@ -223,8 +227,8 @@ void PayController::setChangeBarView(const std::string& colorText, const std::st
 }
 
 void PayController::loadHeaderImage(const std::string& urlHeader) {
-    const bool looksLikeUrl = urlHeader.find("http://") != std::string::npos ||
-                              urlHeader.find("https://") != std::string::npos;
+    const bool looksLikeUrl =
+        urlHeader.find("http://") != std::string::npos || urlHeader.find("https://") != std::string::npos;
     if (!looksLikeUrl) return;
     // Tried whole; a text that does not form a URL leaves the logo as it is.
     if (!foundation::isWellFormedUrl(urlHeader)) return;
@@ -287,7 +291,8 @@ void PayController::createBoxHistory(const std::string& titleTextColor, const st
 
     auto amount = ui::make<ui::Label>(ui::Rect{110, 76, 100, 20});
     std::string amountText = " ";
-    if (modelMerchant_) amountText += modelMerchant_->data.operation.currency.symbol + modelMerchant_->data.operation.amount;
+    if (modelMerchant_)
+        amountText += modelMerchant_->data.operation.currency.symbol + modelMerchant_->data.operation.amount;
     amount->setText(amountText);
     amount->setFont(amount->font().withSize(13));
     amount->setTextAlignment(ui::TextAlignment::left);

@@ -22,8 +22,9 @@ class CardsController;
 // strip and two pages, the card tab and an empty second tab. Building the pages creates the order at the
 // payment engine; the reply styles the screen and starts the card tab.
 //
-// Make it with `checkoutStoryboard()->instantiate<PayController>("PayController")` or `ui::make<PayController>()`
-// (then the library's storyboard supplies the pages), set `setTarvoProtocol`, and push or present it.
+// Make it with `checkoutStoryboard()->instantiate<PayController>("PayController")` or
+// `ui::make<PayController>()` (then the library's storyboard supplies the pages), set `setTarvoProtocol`, and
+// push or present it.
 class PayController : public ButtonBarTabPagerViewController {
   public:
     PayController();
@@ -46,11 +47,15 @@ class PayController : public ButtonBarTabPagerViewController {
 
     // ---- The host delegate (weak), the order and the host's purchase description.
     virtual std::shared_ptr<TarvoProtocol> tarvoProtocol() const { return tarvoProtocol_.lock(); }
-    virtual void setTarvoProtocol(std::weak_ptr<TarvoProtocol> delegate) { tarvoProtocol_ = std::move(delegate); }
+    virtual void setTarvoProtocol(std::weak_ptr<TarvoProtocol> delegate) {
+        tarvoProtocol_ = std::move(delegate);
+    }
     virtual const std::optional<ModelOrder>& modelOrder() const { return modelOrder_; }
     virtual void setModelOrder(std::optional<ModelOrder> order) { modelOrder_ = std::move(order); }
     virtual const std::optional<ModelMerchant>& modelMerchant() const { return modelMerchant_; }
-    virtual void setModelMerchant(std::optional<ModelMerchant> merchant) { modelMerchant_ = std::move(merchant); }
+    virtual void setModelMerchant(std::optional<ModelMerchant> merchant) {
+        modelMerchant_ = std::move(merchant);
+    }
 
     virtual void setDefaultLookAndFeel();
     virtual void createLoadingPay();

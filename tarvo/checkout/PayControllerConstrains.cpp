@@ -12,17 +12,19 @@ using ui::LayoutRelation;
 
 void addFormat(const std::shared_ptr<ui::View>& on, std::string_view format, const ui::LayoutMetrics& metrics,
                const std::shared_ptr<ui::View>& v0) {
-    for (auto& constraint : LayoutConstraint::constraints(format, metrics, {{"v0", v0}})) on->addConstraint(constraint);
+    for (auto& constraint : LayoutConstraint::constraints(format, metrics, {{"v0", v0}}))
+        on->addConstraint(constraint);
 }
 
-void add(const std::shared_ptr<ui::View>& on, const std::shared_ptr<ui::View>& item, LayoutAttribute attribute,
-         const std::shared_ptr<ui::View>& to, LayoutAttribute toAttribute, double multiplier, double constant) {
-    on->addConstraint(
-        LayoutConstraint::create(item, attribute, LayoutRelation::equal, to, toAttribute, multiplier, constant));
+void add(const std::shared_ptr<ui::View>& on, const std::shared_ptr<ui::View>& item,
+         LayoutAttribute attribute, const std::shared_ptr<ui::View>& to, LayoutAttribute toAttribute,
+         double multiplier, double constant) {
+    on->addConstraint(LayoutConstraint::create(item, attribute, LayoutRelation::equal, to, toAttribute,
+                                               multiplier, constant));
 }
 
-void addSize(const std::shared_ptr<ui::View>& on, const std::shared_ptr<ui::View>& item, LayoutAttribute attribute,
-             double constant) {
+void addSize(const std::shared_ptr<ui::View>& on, const std::shared_ptr<ui::View>& item,
+             LayoutAttribute attribute, double constant) {
     on->addConstraint(LayoutConstraint::create(item, attribute, LayoutRelation::equal, nullptr,
                                                LayoutAttribute::notAnAttribute, 0, constant));
 }
@@ -42,7 +44,8 @@ void PayController::setConstrains() {
     if (!body || !header || !logo || !line || !bar || !container || !history || !arrow) return;
     for (const std::shared_ptr<ui::View>& v :
          {body, header, std::shared_ptr<ui::View>(logo), line, std::shared_ptr<ui::View>(bar),
-          std::shared_ptr<ui::View>(container), std::shared_ptr<ui::View>(history), std::shared_ptr<ui::View>(arrow)}) {
+          std::shared_ptr<ui::View>(container), std::shared_ptr<ui::View>(history),
+          std::shared_ptr<ui::View>(arrow)}) {
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
     }
     const ui::LayoutMetrics metrics{{"m0", DeviceType::isIphoneX() ? 80 : 64}};

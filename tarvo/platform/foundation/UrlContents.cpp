@@ -55,7 +55,8 @@ void readContentsOfUrl(std::string url, std::function<void(std::optional<Data>)>
             UrlRequest request(url);
             request.httpMethod = "GET";
             // The session's own time-out ends the transfer; the deadline only keeps this worker bounded.
-            auto result = contentsSession().synchronousDataTask(std::move(request), kContentsTimeoutSeconds + 5);
+            auto result =
+                contentsSession().synchronousDataTask(std::move(request), kContentsTimeoutSeconds + 5);
             const bool ok = !result.error && result.response && result.response->statusCode >= 200 &&
                             result.response->statusCode < 300;
             if (ok) data = std::move(result.data);

@@ -8,6 +8,7 @@
 #include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/ui/ImageContext.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/Screen.h"
 #include "tarvo/service/ServiceVADEZ.h"
@@ -30,12 +31,29 @@ void usePhone(Phone phone) {
 ModelMerchant checkoutMerchant() {
     ModelMerchantDataPerson customer("Lucia", "Ramirez Soto", "lucia.ramirez@example.pe", "Av. Arequipa 1450",
                                      "15046", "Lima", "Lima", "PE", "987654321");
-    ModelMerchantData data(ModelMerchantDataOperation("000457", "349.90", {"PEN", "S/ "},
-                                                      "Zapatillas urbanas Andes, talla 39"),
-                           customer, customer, customer, "");
-    return ModelMerchant(std::move(data), ModelMerchantSettings("es_PE", "9011", {"VISA", "MSCD", "AMEX"}),
-                         ModelMerchantFeatures(ModelMerchantFeaturesWallet(kCheckoutUser),
-                                               {{"campo1", "pedido-457"}}, true));
+    ModelMerchantData data(
+        ModelMerchantDataOperation("000457", "349.90", {"PEN", "S/ "}, "Zapatillas urbanas Andes, talla 39"),
+        customer, customer, customer, "");
+    return ModelMerchant(
+        std::move(data), ModelMerchantSettings("es_PE", "9011", {"VISA", "MSCD", "AMEX"}),
+        ModelMerchantFeatures(ModelMerchantFeaturesWallet(kCheckoutUser), {{"campo1", "pedido-457"}}, true));
+}
+
+std::string drawnLogoPng(double width, double height) {
+    ui::ImageContext image({width, height}, false, 2);
+    auto& context = image.context();
+    context.setFillColor(ui::Color::rgba(0, 0.63, 0.61));
+    context.fillEllipse({0, 0, height, height});
+    context.fillRect({height * 0.5, height * 0.2, width - height * 0.5, height * 0.6});
+    context.setFillColor(ui::Color::whiteColor());
+    context.fillRect({height * 0.7, height * 0.42, width - height * 0.9, height * 0.16});
+    context.fillEllipse({height * 0.3, height * 0.3, height * 0.4, height * 0.4});
+    const auto data = image.image()->pngData();
+    return std::string(data.begin(), data.end());
+}
+
+std::string simulatorUrl(const std::string& path) {
+    return sharedSimulator().baseUrl() + path;
 }
 
 EngineSimulator& sharedSimulator() {
@@ -71,12 +89,13 @@ ModelOrder engineOrder(const ModelMerchant& merchant, const std::function<void(n
     return foundation::decodeJsonValue<ModelOrder>(reply);
 }
 
-CardsTab makeCardsTab(const ModelOrder& order, const ModelMerchant& merchant, bool inWindow) {
+CardsTab makeCardsTab(const ModelOrder& order, const ModelMerchant& merchant, bool inWindow,
+                      std::shared_ptr<CardsController> tab) {
     CardsTab out;
     out.pay = checkoutStoryboard()->instantiate<PayController>("PayController");
     out.pay->setModelOrder(order);
     out.pay->setModelMerchant(merchant);
-    out.tab = checkoutStoryboard()->instantiate<CardsController>("CardsController");
+    out.tab = tab ? std::move(tab) : checkoutStoryboard()->instantiate<CardsController>("CardsController");
     out.pay->addChild(out.tab);
     const ui::Rect screen = ui::Screen::main().bounds();
     const double header = ui::Device::current().machineIdentifier() == "iPhone10,3" ? 80 : 64;
@@ -104,6 +123,7 @@ CheckoutHarness::CheckoutHarness(Options options) : options_(std::move(options))
     simulator.engines().setOrderSettings(enginesim::OrderSettings{});
     simulator.clearFaults();
     simulator.clearRequests();
+    simulator.engines().clearStaticFiles();
     useSimulator();
     delegate_ = std::make_shared<HostDelegate>(options_.merchant);
 }
@@ -128,6 +148,11 @@ std::shared_ptr<PayController> CheckoutHarness::payController() {
         if (options_.withDelegate) pay_->setTarvoProtocol(delegate_);
     }
     return pay_;
+}
+
+void CheckoutHarness::setPayController(std::shared_ptr<PayController> pay) {
+    pay_ = std::move(pay);
+    if (options_.withDelegate) pay_->setTarvoProtocol(delegate_);
 }
 
 std::shared_ptr<CardsController> CheckoutHarness::cardsController() {

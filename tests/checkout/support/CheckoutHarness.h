@@ -6,9 +6,9 @@
 //
 //     testing::CheckoutHarness harness;                  // phone without the tall insets, manual clock
 //     harness.engines().setOrderSettings(settings);      // optional: shape the order first
-//     harness.simulator().setFault("/payment-engine-rest/payment/operation", Fault::status(500));  // optional
-//     ASSERT_TRUE(harness.showCheckout());                // pushed; pumps until the order reply was handled
-//     auto tab = harness.cardsController();               // started (or not, on a failed order)
+//     harness.simulator().setFault("/payment-engine-rest/payment/operation", Fault::status(500));  //
+//     optional ASSERT_TRUE(harness.showCheckout());                // pushed; pumps until the order reply was
+//     handled auto tab = harness.cardsController();               // started (or not, on a failed order)
 //     harness.pumpUntil([&] { return ...; });             // wait for further replies (real time, bounded)
 //     harness.advance(0.5);                               // move the manual clock (animations, timers)
 //     harness.renderKeyWindow("out.png");
@@ -75,6 +75,11 @@ class HostDelegate : public TarvoProtocol {
     std::vector<std::optional<ModelPayment>> results;
 };
 
+// A PNG logo drawn for the tests (a teal badge with a white band), `size` in points at scale 2.
+std::string drawnLogoPng(double width = 140, double height = 56);
+// The simulator's address of a static file path ("/static/logo.png").
+std::string simulatorUrl(const std::string& path);
+
 // A realistic purchase: "Tienda Tarvo" commerce "9011", S/ 349.90, a product description, a customer with
 // names and e-mail, the brands VISA, MSCD and AMEX, a wallet user (`kCheckoutUser`), plans on.
 ModelMerchant checkoutMerchant();
@@ -95,8 +100,9 @@ struct CardsTab {
     std::shared_ptr<ui::Window> window;  // key window holding the tab's view (none when not asked)
 };
 // See the usage note at the top. The tab's view gets the page size of the checkout on the current phone.
+// `tab` may be a subclass made by the test (ui::make<Recording>()); otherwise the storyboard makes one.
 CardsTab makeCardsTab(const ModelOrder& order, const ModelMerchant& merchant = checkoutMerchant(),
-                      bool inWindow = true);
+                      bool inWindow = true, std::shared_ptr<CardsController> tab = nullptr);
 
 class CheckoutHarness {
   public:
@@ -123,6 +129,8 @@ class CheckoutHarness {
     bool showCheckout();
     // The screen as the host holds it, before or after showCheckout (made on first use).
     std::shared_ptr<PayController> payController();
+    // Shows this screen instead (a subclass, say); the delegate is set as the options say.
+    void setPayController(std::shared_ptr<PayController> pay);
     // The card tab the checkout built (none before showCheckout).
     std::shared_ptr<CardsController> cardsController();
     std::shared_ptr<HostDelegate> delegate() { return delegate_; }
