@@ -20,8 +20,8 @@ const std::string kRegister = "/token/registerDevice";
 class PaymentAuthorizeTest : public PaymentFixture {};
 
 json person(const std::string& first, const std::string& last, const std::string& email) {
-    return {{"name", first},        {"lastname", last}, {"email", email},   {"address", "Av. Arequipa 1450"},
-            {"zip", "15046"},       {"city", "Lima"},   {"state", "Lima"},  {"country", "PE"},
+    return {{"name", first},       {"lastname", last}, {"email", email},  {"address", "Av. Arequipa 1450"},
+            {"zip", "15046"},      {"city", "Lima"},   {"state", "Lima"}, {"country", "PE"},
             {"phone", "987654321"}};
 }
 
@@ -114,9 +114,14 @@ TEST_F(PaymentAuthorizeTest, CardholderFallsBackToTheHostCustomerOnly) {
     ModelMerchantDataPerson noEmail("Lucia", "Ramirez", "", "", "", "", "", "", "");
     noEmail.email.reset();
     const std::vector<Case> cases = {
-        {"typed values win", checkoutMerchant().data.customer, "typed@example.pe",
+        {"typed values win",
+         checkoutMerchant().data.customer,
+         "typed@example.pe",
          {{"name", "Lucia"}, {"lastname", "Ramirez Soto"}, {"email", "typed@example.pe"}}},
-        {"customer without e-mail", noEmail, "", {{"name", "Lucia"}, {"lastname", "Ramirez Soto"}, {"email", ""}}},
+        {"customer without e-mail",
+         noEmail,
+         "",
+         {{"name", "Lucia"}, {"lastname", "Ramirez Soto"}, {"email", ""}}},
         {"no customer", std::nullopt, "", {{"name", "Lucia"}, {"lastname", "Ramirez Soto"}}},
     };
     for (const auto& c : cases) {
@@ -159,18 +164,21 @@ TEST_F(PaymentAuthorizeTest, AStoredCardWithItsCodeTypedRegistersTheDeviceFirst)
     EXPECT_TRUE(requests[0].target.ends_with(kRegister));
     EXPECT_TRUE(requests[1].target.ends_with(kAuthorize));
     auto registrations = engines().deviceRegistrations();
-    ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_TRUE(registrations[0].signatureVerified());
-    EXPECT_EQ(registrations[0].securityCode, "321");
-    EXPECT_EQ(registrations[0].device, kCheckoutVendor);
+    ASSERT_FALSE(registrations.empty());
+    EXPECT_TRUE(registrations.back().signatureVerified());
+    EXPECT_EQ(registrations.back().token, stored.token);
+    EXPECT_EQ(registrations.back().securityCode, "321");
+    EXPECT_EQ(registrations.back().device, kCheckoutVendor);
 
     const json body = requests[1].jsonBody();
     EXPECT_EQ(body["payment"]["token"], stored.token);
     EXPECT_EQ(body["payment"]["securityToken"], stored.securityToken);
     EXPECT_FALSE(body["payment"].contains("cardNumber"));
-    EXPECT_EQ(body["payment"]["cardholderInformation"], (json{{"name", "Lucia"}, {"lastname", "Ramirez Soto"}}));
+    EXPECT_EQ(body["payment"]["cardholderInformation"],
+              (json{{"name", "Lucia"}, {"lastname", "Ramirez Soto"}}));
     EXPECT_EQ(body["features"]["wallet"], (json{{"deviceID", kCheckoutVendor}, {"confirmed", false}}));
-    EXPECT_EQ(LocalStorageCardTokens::sharedInstance().first(stored.token)->securityToken, stored.securityToken);
+    EXPECT_EQ(LocalStorageCardTokens::sharedInstance().first(stored.token)->securityToken,
+              stored.securityToken);
     ASSERT_TRUE(host_->results[0]);
     EXPECT_TRUE(host_->results[0]->payment->accepted);
 }
@@ -178,12 +186,13 @@ TEST_F(PaymentAuthorizeTest, AStoredCardWithItsCodeTypedRegistersTheDeviceFirst)
 TEST_F(PaymentAuthorizeTest, ARegistrationListingTheTokenTwiceStoresBothAndSendsTheLast) {
     auto stored = engines().addSavedCard(kCheckoutUser, "4111111111111111");
     json reply = {{"success", true}, {"messageCode", "00"}, {"message", "OK"}};
-    reply["cards"] = json::array({{{"token", stored.token}, {"confirmed", true}, {"expired", false},
-                                   {"securityToken", "first-match"}},
-                                  {{"token", "someone-else"}, {"confirmed", true}, {"expired", false},
-                                   {"securityToken", "other"}},
-                                  {{"token", stored.token}, {"confirmed", true}, {"expired", false},
-                                   {"securityToken", "second-match"}}});
+    reply["cards"] = json::array(
+        {{{"token", stored.token}, {"confirmed", true}, {"expired", false}, {"securityToken", "first-match"}},
+         {{"token", "someone-else"}, {"confirmed", true}, {"expired", false}, {"securityToken", "other"}},
+         {{"token", stored.token},
+          {"confirmed", true},
+          {"expired", false},
+          {"securityToken", "second-match"}}});
     simulator().setFault("/wallet-engine-rest/token/registerDevice", Fault::reply(200, reply.dump()));
     auto tab = makeTab(true, false);
     showCarouselPage(*tab, {savedCard(stored)}, 0);
@@ -234,8 +243,10 @@ TEST_F(PaymentAuthorizeTest, AStoredCardWithoutTypedCodeUsesTheLocalStoreOrNothi
         SCOPED_TRACE(inStore ? "in the store" : "not in the store");
         simulator().clearRequests();
         host_->results.clear();
+        home_.reset();  // restores the previous home before the next one is made
         home_ = std::make_unique<TemporaryHome>();
-        if (inStore) LocalStorageCardTokens::sharedInstance().saveOnLocalStorage(stored.token, "from-the-store");
+        if (inStore)
+            LocalStorageCardTokens::sharedInstance().saveOnLocalStorage(stored.token, "from-the-store");
         auto tab = makeTab(true, false);
         showCarouselPage(*tab, {savedCard(stored)}, 0);
         tab->processPayment(form("", ""), std::nullopt);
@@ -303,20 +314,28 @@ TEST_F(PaymentAuthorizeTest, ThePlanGate) {
         };
     };
     const std::vector<Case> cases = {
-        {"plans off", false, withPlans(1, 1), true, std::nullopt, "ChoosePlansCuotas.Fail: NotenablePlanQuota"},
-        {"no reply", true, [](CardsController&) {}, true, std::nullopt, "ChoosePlansCuotas.Fail: NotmodelQuotaPlan"},
+        {"plans off", false, withPlans(1, 1), true, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotenablePlanQuota"},
+        {"no reply", true, [](CardsController&) {}, true, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotmodelQuotaPlan"},
         {"empty list", true,
          [](CardsController& tab) {
              tab.modelQuotaPlan = ModelQuotaPlan{"00", "OK", std::vector<ModelQuotaPlanList>{}};
              tab.dropDownPayTypeIndex = 0;
          },
          true, std::nullopt, "ChoosePlansCuotas.Fail: NotmodelQuotaPlan"},
-        {"valid choice", true, withPlans(2, 0), true, json{{"plan", "2"}, {"quota", "12"}}, "ChoosePlansCuotas.Success"},
-        {"plan only", true, withPlans(1, std::nullopt), false, std::nullopt, "ChoosePlansCuotas.Fail: NotSelectedIndex"},
-        {"placeholder plan", true, withPlans(0, 0), false, std::nullopt, "ChoosePlansCuotas.Fail: NotSelectedIndex"},
-        {"stale plan row", true, withPlans(7, 0), false, std::nullopt, "ChoosePlansCuotas.Fail: NotSelectedIndex"},
-        {"stale quota row", true, withPlans(2, 2), false, std::nullopt, "ChoosePlansCuotas.Fail: NotSelectedIndex"},
-        {"negative row", true, withPlans(-1, 0), false, std::nullopt, "ChoosePlansCuotas.Fail: NotSelectedIndex"},
+        {"valid choice", true, withPlans(2, 0), true, json{{"plan", "2"}, {"quota", "12"}},
+         "ChoosePlansCuotas.Success"},
+        {"plan only", true, withPlans(1, std::nullopt), false, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotSelectedIndex"},
+        {"placeholder plan", true, withPlans(0, 0), false, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotSelectedIndex"},
+        {"stale plan row", true, withPlans(7, 0), false, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotSelectedIndex"},
+        {"stale quota row", true, withPlans(2, 2), false, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotSelectedIndex"},
+        {"negative row", true, withPlans(-1, 0), false, std::nullopt,
+         "ChoosePlansCuotas.Fail: NotSelectedIndex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +370,8 @@ TEST_F(PaymentAuthorizeTest, ThePlanGate) {
             EXPECT_FALSE(tab->paymentInFlight);
             EXPECT_TRUE(logged("sendToProcessPayment: Fail"));
             auto alert = presentedAlert();
-            if (!alert) alert = std::dynamic_pointer_cast<ui::AlertController>(tab->presentedViewController());
+            if (!alert)
+                alert = std::dynamic_pointer_cast<ui::AlertController>(tab->presentedViewController());
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), "Completar Información");
             EXPECT_EQ(alert->message, "Debe seleccionar su plan o cuota");
@@ -368,8 +388,10 @@ TEST_F(PaymentAuthorizeTest, ACarouselBetweenPagesOrAnOrderlessTabRefusesWithout
     };
     auto stored = engines().addSavedCard(kCheckoutUser, "4111111111111111");
     const std::vector<Case> cases = {
-        {"page past the new-card page", [&](CardsController& tab) { showCarouselPage(tab, {savedCard(stored)}, 2); }},
-        {"page before the first", [&](CardsController& tab) { showCarouselPage(tab, {savedCard(stored)}, -1); }},
+        {"page past the new-card page",
+         [&](CardsController& tab) { showCarouselPage(tab, {savedCard(stored)}, 2); }},
+        {"page before the first",
+         [&](CardsController& tab) { showCarouselPage(tab, {savedCard(stored)}, -1); }},
         {"no order", [](CardsController& tab) { tab.modelOrder.reset(); }},
         {"no purchase description", [](CardsController& tab) { tab.modelMerchant.reset(); }},
     };

@@ -32,19 +32,47 @@ TEST_F(PaymentResultTest, TheHandlerTellsTheHostFirstThenShowsTheResult) {
         std::vector<std::string> logLines;
     };
     const std::vector<Case> cases = {
-        {"accepted", "4111111111111111", std::nullopt, true, true,
-         "00: Autorización procesada \n\n\n 00: Aprobada", {"ProcessPayment.Success: "}},
-        {"not accepted", "4000000000000002", std::nullopt, true, false,
-         "00: Autorización procesada \n\n\n 05: Denegada", {}},
-        {"no payment member", "4111111111111111",
-         Fault::reply(200, R"({"success":true,"messageCode":"00","message":"Procesada"})"), true, false,
-         "00: Procesada", {}},
-        {"refused", "4000000000000119", std::nullopt, true, false,
+        {"accepted",
+         "4111111111111111",
+         std::nullopt,
+         true,
+         true,
+         "00: Autorización procesada \n\n\n 00: Aprobada",
+         {"ProcessPayment.Success: "}},
+        {"not accepted",
+         "4000000000000002",
+         std::nullopt,
+         true,
+         false,
+         "00: Autorización procesada \n\n\n 05: Denegada",
+         {}},
+        {"no payment member",
+         "4111111111111111",
+         Fault::reply(200, R"({"success":true,"messageCode":"00","message":"Procesada"})"),
+         true,
+         false,
+         "00: Procesada",
+         {}},
+        {"refused",
+         "4000000000000119",
+         std::nullopt,
+         true,
+         false,
          "E96: Error en el procesamiento de la autorización",
          {"ProcessPaymentSuccess:  false", "ProcessPaymentStatusCode:  E96", "ProcessPaymentModel:  {"}},
-        {"HTTP error", "4111111111111111", Fault::status(503), false, false, "503: ",
+        {"HTTP error",
+         "4111111111111111",
+         Fault::status(503),
+         false,
+         false,
+         "503: ",
          {"ProcessPaymentSuccess:  false", "ProcessPaymentStatusCode:  503", "ProcessPaymentModel:  "}},
-        {"transport error", "4111111111111111", Fault::resetConnection(), false, false, "1009: ",
+        {"transport error",
+         "4111111111111111",
+         Fault::resetConnection(),
+         false,
+         false,
+         "1009: ",
          {"ProcessPaymentSuccess:  false", "ProcessPaymentStatusCode:  1009"}},
     };
     for (const auto& c : cases) {
@@ -196,7 +224,8 @@ TEST_F(PaymentResultTest, ResultViewPictures) {
         ASSERT_TRUE(window);
         auto image = renderView(*window);
         ASSERT_TRUE(image);
-        EXPECT_TRUE(matchesReferenceImage(*image, std::string(TARVO_CHECKOUT_REFERENCE_DIR) + "/" + c.file, 8, 40));
+        EXPECT_TRUE(
+            matchesReferenceImage(*image, std::string(TARVO_CHECKOUT_REFERENCE_DIR) + "/" + c.file, 8, 40));
     }
 }
 

@@ -33,7 +33,8 @@ void PaymentFixture::TearDown() {
     ui_.reset();
 }
 
-std::shared_ptr<CardsController> PaymentFixture::makeTab(const ModelOrder& order, bool walletOn, bool plansOn) {
+std::shared_ptr<CardsController> PaymentFixture::makeTab(const ModelOrder& order, bool walletOn,
+                                                         bool plansOn) {
     fixture_ = makeCardsTab(order, merchant_);
     tab_ = fixture_.tab;
     tab_->modelOrder = order;
