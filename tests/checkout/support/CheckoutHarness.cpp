@@ -42,12 +42,12 @@ ModelMerchant checkoutMerchant() {
 std::string drawnLogoPng(double width, double height) {
     ui::ImageContext image({width, height}, false, 2);
     auto& context = image.context();
-    context.setFillColor(ui::Color::rgba(0, 0.63, 0.61));
+    context.setFillColor(ui::Color::whiteColor());
     context.fillEllipse({0, 0, height, height});
     context.fillRect({height * 0.5, height * 0.2, width - height * 0.5, height * 0.6});
-    context.setFillColor(ui::Color::whiteColor());
-    context.fillRect({height * 0.7, height * 0.42, width - height * 0.9, height * 0.16});
-    context.fillEllipse({height * 0.3, height * 0.3, height * 0.4, height * 0.4});
+    context.setFillColor(ui::Color::rgba(0.97, 0.56, 0.12));
+    context.fillRect({height * 0.7, height * 0.36, width - height * 0.9, height * 0.28});
+    context.fillEllipse({height * 0.25, height * 0.25, height * 0.5, height * 0.5});
     const auto data = image.image()->pngData();
     return std::string(data.begin(), data.end());
 }

@@ -75,7 +75,7 @@ class HostDelegate : public TarvoProtocol {
     std::vector<std::optional<ModelPayment>> results;
 };
 
-// A PNG logo drawn for the tests (a teal badge with a white band), `size` in points at scale 2.
+// A PNG logo drawn for the tests (a white badge with an orange band), `size` in points at scale 2.
 std::string drawnLogoPng(double width = 140, double height = 56);
 // The simulator's address of a static file path ("/static/logo.png").
 std::string simulatorUrl(const std::string& path);
