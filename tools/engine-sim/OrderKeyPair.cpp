@@ -4,8 +4,15 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -33,9 +40,58 @@ struct OrderKeyPair::Key {
     std::string publicKeyPem;
 };
 
+namespace {
+
+// Where a program keeps its order key between runs: beside the program itself, in the build tree
+// (where the tests and the demo live). None when the program's folder is unknown.
+std::optional<std::filesystem::path> keyFile(int bits) {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) return std::nullopt;
+    return program.parent_path() / (".tarvo-engine-sim-order-key-" + std::to_string(bits) + ".der");
+}
+
+EVP_PKEY* readKeyFile(const std::filesystem::path& path, int bits) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return nullptr;
+    const std::string der((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+    EVP_PKEY* pkey = d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &bytes, static_cast<long>(der.size()));
+    if (pkey && EVP_PKEY_get_bits(pkey) != bits) {
+        EVP_PKEY_free(pkey);
+        return nullptr;
+    }
+    return pkey;
+}
+
+// Written whole under a temporary name and renamed, readable by the owner only; a folder that cannot
+// be written only means the next run makes a key again.
+void writeKeyFile(const std::filesystem::path& path, EVP_PKEY* pkey) {
+    unsigned char* der = nullptr;
+    const int length = i2d_PrivateKey(pkey, &der);
+    if (length <= 0) return;
+    const std::string temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = false;
+    if (fd >= 0) {
+        written = ::write(fd, der, static_cast<size_t>(length)) == length;
+        written = ::close(fd) == 0 && written;
+    }
+    OPENSSL_free(der);
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, path, error);
+    if (!written || error) std::filesystem::remove(temporary, error);
+}
+
+}  // namespace
+
 std::shared_ptr<const OrderKeyPair::Key> OrderKeyPair::generate(int bits) {
+    return make(EVP_RSA_gen(static_cast<unsigned>(bits)));
+}
+
+std::shared_ptr<const OrderKeyPair::Key> OrderKeyPair::make(EVP_PKEY* made) {
     auto key = std::make_shared<Key>();
-    key->pkey.reset(EVP_RSA_gen(static_cast<unsigned>(bits)));
+    key->pkey.reset(made);
     if (!key->pkey) throw std::runtime_error("engine simulator: RSA key generation failed");
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PUBKEY(bio.get(), key->pkey.get()) != 1)
@@ -54,7 +110,13 @@ OrderKeyPair::OrderKeyPair(int bits)
           static std::map<int, std::shared_ptr<const Key>> keys;
           std::lock_guard lock(mutex);
           auto& key = keys[bits];
-          if (!key) key = generate(bits);
+          if (key) return key;
+          const auto file = keyFile(bits);
+          if (file) {
+              if (EVP_PKEY* stored = readKeyFile(*file, bits)) return key = make(stored);
+          }
+          key = generate(bits);
+          if (file) writeKeyFile(*file, key->pkey.get());
           return key;
       }()) {}
 

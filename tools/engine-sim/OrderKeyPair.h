@@ -1,5 +1,7 @@
 #pragma once
 
+#include <openssl/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,8 @@ namespace tarvo::enginesim {
 // The RSA key pair the simulated payment engine hands out with an order: the public half goes to the
 // checkout as PEM, the private half decrypts what the checkout encrypted with it.
 // Making an RSA key takes a random prime search of a tenth of a second or more, so every pair made with
-// the constructor shares one key per size, made once per process; fresh() makes a key of its own.
+// the constructor shares one key per size: made once and kept beside the program (in the build tree)
+// for its next runs, and shared by every simulator of the process. fresh() makes a key of its own.
 class OrderKeyPair {
   public:
     explicit OrderKeyPair(int bits = 2048);
@@ -37,6 +40,8 @@ class OrderKeyPair {
     struct Key;
     explicit OrderKeyPair(std::shared_ptr<const Key> key);
     static std::shared_ptr<const Key> generate(int bits);
+    // Takes the key (null when it could not be made: throws).
+    static std::shared_ptr<const Key> make(EVP_PKEY* pkey);
 
     std::shared_ptr<const Key> key_;
     std::string publicKeyPem_;
