@@ -546,14 +546,15 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     ASSERT_EQ(fieldsRequests.size(), 1u);
     EXPECT_EQ(plans[0].method, "POST");
     EXPECT_EQ(plans[0].target, "/payment-engine-rest/payment/getPlanQuota");
-    EXPECT_EQ(plans[0].header("Content-Type").value_or(""), "application/json");
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(plans[0].applicationHeaders(), (Headers{{"Content-Type", "application/json"}}));
     auto body = plans[0].jsonBody();
     EXPECT_EQ(body["bin"], "411111");
     EXPECT_EQ(body["currency"], "PEN");
     EXPECT_EQ(body.size(), 3u);
     EXPECT_EQ(fieldsRequests[0].method, "GET");
     EXPECT_EQ(fieldsRequests[0].target, "/payment-engine-rest/payment/paymentFields/411111");
-    EXPECT_EQ(fieldsRequests[0].header("Content-Type").value_or(""), "application/json");
+    EXPECT_EQ(fieldsRequests[0].applicationHeaders(), (Headers{{"Content-Type", "application/json"}}));
     EXPECT_EQ(fieldsRequests[0].jsonBody(), (json{{"device", kVendor}}));
 
     EXPECT_TRUE(log.contains("paymentDynamicFields.Success.0"));
