@@ -31,7 +31,6 @@ int pixels(double points) {
 struct CardCaptureGPURenderer::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
-    bool initialized = false;
     GLuint framebuffer = 0;
     GLuint colorbuffer = 0;
     GLuint program = 0;
@@ -60,7 +59,8 @@ CardCaptureGPURenderer::~CardCaptureGPURenderer() {
         });
         eglDestroyContext(state_->display, state_->context);
     }
-    if (state_->initialized) eglTerminate(state_->display);
+    // The display stays initialised: EGL hands every renderer the same display, and terminating it for
+    // one would pull it from under the others.
 }
 
 void* CardCaptureGPURenderer::context() const {
@@ -104,7 +104,6 @@ void CardCaptureGPURenderer::setupGL() {
     EGLint minor = 0;
     if (!eglInitialize(state_->display, &major, &minor))
         throw CardCaptureGPUError(eglErrorText("eglInitialize"));
-    state_->initialized = true;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) throw CardCaptureGPUError(eglErrorText("eglBindAPI"));
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
                                        EGL_OPENGL_ES2_BIT,

@@ -321,6 +321,16 @@ TEST(GpuFilterTest, TransformFilterMatchesTheCpuMappingForIdentityAndPerspective
     EXPECT_GT(compareWithCpu(*source, *warped, perspective), width * height / 4);
 }
 
+TEST(GpuFilterTest, RenderersShareTheDisplaySafely) {
+    auto source = gradientImage(16, 16);
+    auto first = std::make_unique<CardCaptureGPUTransformFilter>(ui::Size{16, 16});
+    CardCaptureGPUTransformFilter second({16, 16});
+    first.reset();  // the other renderer keeps working
+    auto out = second.processUIImage(*source, {16, 16});
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(out->pixel(8, 8).red, source->pixel(8, 8).red, 3.0 / 255);
+}
+
 TEST(GpuFilterTest, NoContextMeansAnErrorNotAPassThrough) {
     // An EGL platform that does not exist: no display, so no context.
     CardCaptureGPURenderer::setPlatformForTesting(0x1234);
