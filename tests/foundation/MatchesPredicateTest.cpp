@@ -63,6 +63,10 @@ TEST(MatchesPredicate, LongTextsAreMatchedWithoutTrouble) {
     const MatchesPredicate name(kName);
     EXPECT_TRUE(name.evaluate(std::string(5000, 'a')));
     EXPECT_FALSE(name.evaluate(std::string(5000, 'a') + "1"));
+    // A pasted text far longer than any name must not exhaust the stack.
+    EXPECT_TRUE(name.evaluate(std::string(300000, 'a')));
+    const MatchesPredicate email("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,64}");
+    EXPECT_TRUE(email.evaluate(std::string(300000, 'a') + "@tienda.pe"));
 }
 
 TEST(MatchesPredicate, StrayBytesBecomeReplacementCharacters) {

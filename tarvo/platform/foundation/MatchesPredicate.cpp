@@ -6,8 +6,21 @@ namespace tarvo::foundation {
 
 static_assert(sizeof(wchar_t) >= 4, "code points need a 32-bit wchar_t");
 
+namespace {
+
+// The standard library's backtracking matcher recurses once per character of a repeated class, so a long
+// pasted text would overflow the stack; its breadth-first matcher keeps the depth to the pattern's size.
+constexpr std::regex::flag_type kSyntax =
+#ifdef __GLIBCXX__
+    std::regex::ECMAScript | std::regex_constants::__polynomial;
+#else
+    std::regex::ECMAScript;
+#endif
+
+}  // namespace
+
 MatchesPredicate::MatchesPredicate(std::string_view pattern)
-    : pattern_(pattern), regex_(codePoints(pattern), std::regex::ECMAScript) {}
+    : pattern_(pattern), regex_(codePoints(pattern), kSyntax) {}
 
 bool MatchesPredicate::evaluate(std::string_view text) const {
     return std::regex_match(codePoints(text), regex_);
