@@ -156,10 +156,17 @@ TEST_F(KeystrokeFilter, MostDigitsByBrandAndTheSmallFontFromDigitSeventeen) {
         std::string prefix;
         std::optional<std::string> code;
         std::size_t most;
+        bool hasLengths = true;  // without, the font is never touched
     };
     const std::vector<Brand> brands{
-        {"4111", "VISA", 19}, {"5500", "MSCD", 16}, {"3400", "AMEX", 15},       {"3000", "DINC", 14},
-        {"3528", "JCB", 19},  {"6011", "DSCB", 16}, {"9999", std::nullopt, 16},
+        {"4111", "VISA", 19},
+        {"5500", "MSCD", 16},
+        {"3400", "AMEX", 15},
+        {"3000", "DINC", 14},
+        {"3528", "JCB", 19},
+        {"6011", "DSCB", 16},
+        {"9999", std::nullopt, 16, false},
+        {"525474", "BCRI", 16, false},
     };
     for (const auto& device : devices) {
         ui::Device::current().setMachineIdentifier(device.identifier);
@@ -170,10 +177,12 @@ TEST_F(KeystrokeFilter, MostDigitsByBrandAndTheSmallFontFromDigitSeventeen) {
             SCOPED_TRACE(std::string(device.identifier) + " " + brand.prefix);
             tab->txtCardNumber->setText("");
             tab->resetCardFace();
-            wallet->uilabelCardNumber->setFont(ui::Font::systemFont(10));
             std::string digits = brand.prefix;
-            while (digits.size() < brand.most) digits += "1";
+            while (digits.size() < brand.most - 1) digits += "1";
             tab->txtCardNumber->type(digits);
+            // The last digit allowed, on a face whose number font the test set.
+            wallet->uilabelCardNumber->setFont(ui::Font::systemFont(10));
+            EXPECT_FALSE(key(tab->txtCardNumber, "1"));
             EXPECT_EQ(tab->cardTypeName, brand.code);
             ASSERT_EQ(tab->txtCardNumber->text().size() - std::count(tab->txtCardNumber->text().begin(),
                                                                      tab->txtCardNumber->text().end(), ' '),
@@ -181,8 +190,8 @@ TEST_F(KeystrokeFilter, MostDigitsByBrandAndTheSmallFontFromDigitSeventeen) {
             const std::string before = tab->txtCardNumber->text();
             EXPECT_FALSE(key(tab->txtCardNumber, "1"));
             EXPECT_EQ(tab->txtCardNumber->text(), before);
-            if (!brand.code) {
-                // Without a list of lengths the font is never touched.
+            if (!brand.hasLengths) {
+                // Without a list of lengths the font is not touched.
                 EXPECT_EQ(numberFontSize(), 10);
             } else {
                 EXPECT_EQ(numberFontSize(), brand.most >= 17 ? device.small : device.large);
