@@ -296,11 +296,13 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
     UrlSession session(c);
     simulator().holdReplies("/held");
     const auto before = simulator().acceptedConnections();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    for (const std::string method : {"POST", "PUT", "HEAD", "POST"}) {
+        SCOPED_TRACE(method);
         simulator().clearRequests();
-        // A: a POST with a body, headers and a short time-out of its own.
-        auto a = request("POST", "/echo/a", R"({"round":1})");
+        // A: a request with a method, body, headers and a short time-out of its own.
+        const std::optional<std::string> body =
+            method == "HEAD" ? std::nullopt : std::optional<std::string>(R"({"round":1})");
+        auto a = request(method, "/echo/a", body);
         a.setValue("application/json", "Content-Type");
         a.setValue("yes", "X-First");
         a.timeoutInterval = 0.25;
@@ -323,8 +325,8 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
 
         const auto arrived = simulator().requests();
         ASSERT_EQ(arrived.size(), 2u);
-        EXPECT_EQ(arrived[0].method, "POST");
-        EXPECT_EQ(arrived[0].body, R"({"round":1})");
+        EXPECT_EQ(arrived[0].method, method);
+        EXPECT_EQ(arrived[0].body, body.value_or(""));
         const std::vector<std::pair<std::string, std::string>> aHeaders = {
             {"Content-Type", "application/json"}, {"X-First", "yes"}};
         EXPECT_EQ(arrived[0].applicationHeaders(), aHeaders);
