@@ -7,10 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tarvo/model/ModelMerchant.h"
+#include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/foundation/UrlSession.h"
@@ -105,6 +109,40 @@ void BM_OrderReplyHandling(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.body.size()));
 }
 BENCHMARK(BM_OrderReplyHandling);
+
+// The client's two thread hand-offs alone, as it makes them: a worker woken through a condition
+// variable, and its block posted back to the main queue and run by the pumping main thread.
+void BM_HandOffRoundTrip(benchmark::State& state) {
+    configure();
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false, stop = false, done = false;
+    std::thread worker([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return pending || stop; });
+            if (stop) return;
+            pending = false;
+            foundation::DispatchQueue::main().async([&done] { done = true; });
+        }
+    });
+    for (auto _ : state) {
+        done = false;
+        {
+            std::lock_guard lock(mutex);
+            pending = true;
+        }
+        wake.notify_one();
+        foundation::RunLoop::main().runUntil([&] { return done; }, 10);
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    wake.notify_one();
+    worker.join();
+}
+BENCHMARK(BM_HandOffRoundTrip)->UseRealTime();
 
 size_t collect(char* bytes, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(bytes, size * count);
