@@ -3,7 +3,8 @@
 // typed, plan and instalments picked and the pay button tapped as a user would. After each step the
 // screen is written as a PNG. Card data is printed masked.
 //
-//   tarvo-demo [--screens DIR] [card-number]    (default: the simulator's approved test card)
+//   tarvo-demo [--screens DIR | --no-screens] [card-number]    (default: the approved test card;
+//                                                             screens into build/demo-screens)
 
 #include <exception>
 #include <iostream>
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--screens" && i + 1 < argc) {
             options.screensDirectory = argv[++i];
+        } else if (arg == "--no-screens") {
+            options.screensDirectory.clear();  // nothing rendered: for timing the purchase alone
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: tarvo-demo [--screens DIR] [card-number]\n";
+            std::cout << "usage: tarvo-demo [--screens DIR | --no-screens] [card-number]\n";
             return 0;
         } else {
             options.cardNumber = arg;
