@@ -100,7 +100,8 @@ void Window::transitionToSize(Size size, double duration, std::function<void()> 
 
 namespace {
 bool isLandscape(InterfaceOrientation orientation) {
-    return orientation == InterfaceOrientation::landscapeLeft || orientation == InterfaceOrientation::landscapeRight;
+    return orientation == InterfaceOrientation::landscapeLeft ||
+           orientation == InterfaceOrientation::landscapeRight;
 }
 }  // namespace
 
