@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
 
 namespace tarvo::foundation {
@@ -24,6 +25,42 @@ TEST(LogMaskingHelpers, SecretsNeverAndTokensAtMostTheirLastFour) {
     EXPECT_EQ(maskedToken("tok_9f8e7d6c5b4a3210"), "****3210");
     EXPECT_EQ(maskedToken("short12"), "****");
     EXPECT_EQ(maskedToken(""), "");
+}
+
+TEST(LogMaskingHelpers, SensitiveNamesMatchWithoutRegardToCaseAtAnyDepth) {
+    auto value = nlohmann::json::parse(
+        R"({"PAN":"4111111111111111","card":{"Number":"5500005555555559","CVV":"123","cvc":"999",)"
+        R"("ExpiryDate":"12/30"},"list":[{"Signature":"abc"}],"amount":"10.00","holder":"Ana"})");
+    maskForLog(value);
+    EXPECT_EQ(value["PAN"], "****");
+    EXPECT_EQ(value["card"]["Number"], "****");
+    EXPECT_EQ(value["card"]["CVV"], "****");
+    EXPECT_EQ(value["card"]["cvc"], "****");
+    EXPECT_EQ(value["card"]["ExpiryDate"], "****");
+    EXPECT_EQ(value["list"][0]["Signature"], "****");
+    EXPECT_EQ(value["amount"], "10.00");
+    EXPECT_EQ(value["holder"], "Ana");
+}
+
+TEST(LogMaskingHelpers, CardNumbersAreMaskedWhereverTheyStandInALine) {
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"pan=4111111111111111;", "pan=411111******1111;"},
+        {"typed 4111 1111 1111 1111 ok", "typed 4111 11** **** 1111 ok"},
+        {"dashes 5500-0055-5555-5559", "dashes 5500-00**-****-5559"},
+        {"{\"n\":\"378282246310005\"}", "{\"n\":\"378282*****0005\"}"},
+        {"fails luhn 4111111111111112", "fails luhn 4111111111111112"},
+        {"too short 411111111111", "too short 411111111111"},
+        {"too long 41111111111111111111", "too long 41111111111111111111"},
+        {"amount 10.00 and 2026", "amount 10.00 and 2026"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
+    LogCapture capture;
+    log("card:", "4111111111111111");
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"card: 411111******1111"});
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST(LogMasking, SensitiveValuesAreMaskedAtAnyDepth) {
         {"signature", "abc"},
         {"payment", {{"cardNumber", "4111111111111111"}, {"securityCode", ""}, {"expiryDate", "1230"}}},
         {"cards", {{{"token", "t1"}, {"securityToken", {{"nested", 1}}}, {"bin", "411111"}}}},
-        {"Token", "kept: keys are exact"}};
+        {"Token", "masked too: names match without regard to case"}};
     const nlohmann::json expected = {
         {"signature", "****"},
-        {"payment", {{"cardNumber", "****"}, {"securityCode", ""}, {"expiryDate", "1230"}}},
+        {"payment", {{"cardNumber", "****"}, {"securityCode", ""}, {"expiryDate", "****"}}},
         {"cards", {{{"token", "****"}, {"securityToken", "****"}, {"bin", "411111"}}}},
-        {"Token", "kept: keys are exact"}};
+        {"Token", "****"}};
     EXPECT_EQ(maskedForLog(value), expected);
     nlohmann::ordered_json ordered = {{"z", 1}, {"token", "t"}};
     EXPECT_EQ(maskedForLog(ordered).dump(), R"({"z":1,"token":"****"})");

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "tarvo/platform/foundation/LogMasking.h"
+
 namespace tarvo::foundation {
 
 namespace {
@@ -43,7 +45,9 @@ bool logWanted() {
     return !discarding().load(std::memory_order_relaxed);
 }
 
-void logLine(const std::string& line) {
+void logLine(const std::string& rawLine) {
+    // A card number must never reach a sink, whatever text it hides in.
+    const std::string line = maskCardNumbersInText(rawLine);
     LogSink sink;
     {
         std::lock_guard lock(sinkMutex());

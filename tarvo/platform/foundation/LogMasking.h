@@ -14,8 +14,14 @@ namespace tarvo::foundation {
 // What a masked value is replaced by.
 inline constexpr std::string_view kMaskedValue = "****";
 
-// "signature", "token", "securityToken", "securityCode" and "cardNumber" (exact keys).
+// Names whose values are never logged, matched without regard to case: "signature", "token",
+// "securityToken", "securityCode", "cardNumber", "pan", "number", "cvv", "cvv2", "cvc", "expiryDate",
+// "expirationDate".
 bool isSensitiveLogKey(std::string_view key);
+
+// The text with every run of 13 to 19 digits that passes the Luhn check (single blanks or dashes may
+// stand between the digits) masked as maskedCardNumber does; every log line goes through it.
+std::string maskCardNumbersInText(std::string_view text);
 
 // Replaces, in place, the values of sensitive members at any depth (inside arrays too) with
 // kMaskedValue (an empty text stays empty: it tells nothing).
