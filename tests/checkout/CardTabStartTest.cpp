@@ -22,11 +22,30 @@ namespace {
 using nlohmann::json;
 using testing::CheckoutHarness;
 
+// Counts the carousel builds start-up asks for.
+class CountingWallet : public SliderWallet {
+  public:
+    int builds = 0;
+    void createViewCarrousel() override {
+        ++builds;
+        SliderWallet::createViewCarrousel();
+    }
+};
+
 // Records the calls start-up and the scroll synchronisation make into the other areas.
 class Recording : public CardsController {
   public:
     std::vector<std::string> calls;
     bool muteScroll = false;
+    std::shared_ptr<CountingWallet> countingWallet;
+    void didConstruct() override {
+        CardsController::didConstruct();
+        countingWallet = ui::make<CountingWallet>();
+        countingWallet->setToolTip();
+        countingWallet->delegate = std::static_pointer_cast<SliderWalletDelegate>(
+            std::static_pointer_cast<CardsController>(shared_from_this()));
+        sliderWallet_ = countingWallet;
+    }
     void createLoadingCardAdd() override {
         calls.push_back("createLoadingCardAdd");
         CardsController::createLoadingCardAdd();
@@ -387,6 +406,7 @@ TEST(CardTabStart, WalletBranchBuildsTheThreeOverlaysInOrderThenLoadsCards) {
         if (c.starts_with("createLoadingCard") || c == "loadCards") wallet.push_back(c);
     EXPECT_EQ(wallet, expected);
     EXPECT_TRUE(recording->steps().empty());
+    EXPECT_EQ(recording->countingWallet->builds, 0);
     EXPECT_EQ(recording->uiViewLoadingCardAdd->frame(), recording->view()->frame());
 }
 
@@ -435,6 +455,8 @@ TEST(CardTabStart, NewCardFormStepsByStatusesAndBusinessType) {
             testing::makeCardsTab(orderShaped(row.shape), testing::checkoutMerchant(), true, recording);
         recording->start();
         EXPECT_EQ(recording->steps(), row.steps);
+        EXPECT_EQ(recording->countingWallet->builds, 1);
+        EXPECT_EQ(recording->sliderWallet()->scrollViewCards.lock(), recording->scrollViewCards());
         EXPECT_EQ(std::count(recording->calls.begin(), recording->calls.end(), "loadCards"), 0);
         EXPECT_EQ(recording->whatFieldSelected, recording->txtCardNumber);
         EXPECT_EQ(recording->txtCardNumber->tintColor(), colorFromHexString("#F78E1E"));
