@@ -290,7 +290,6 @@ class CardsController : public ui::ViewController,
     void appendStepView(const std::shared_ptr<ui::View>& step);
 
   public:
-
     // ======================================================================================
     // Step checks, holder presets, instalment plans (CardsControllerSteps.cpp)
     // ======================================================================================
@@ -359,6 +358,7 @@ class CardsController : public ui::ViewController,
     // ======================================================================================
     // Pay action, tokenisation (CardsControllerPayment.cpp), authorisation (CardsControllerAuthorize.cpp),
     // result and token store (CardsControllerResult.cpp)
+    // ======================================================================================
     // The form as the pay action reads it: eleven keys of text (see formDictionary()).
     using FormDictionary = std::map<std::string, std::string>;
 
@@ -366,12 +366,12 @@ class CardsController : public ui::ViewController,
     // nothing. Cleared only when an attempt ends before any request, so the user can try again.
     bool paymentInFlight = false;
 
-    // ======================================================================================
+    virtual void save(const std::shared_ptr<ui::Button>& button);
     // Asks the payment engine to authorise the purchase with the typed card, the carousel's saved card or
     // the card just stored in the wallet (`saveCard`). The form values are a copy: the security code in
     // it lives only as long as this call and the requests it starts.
     virtual void processPayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard);
-    virtual void save(const std::shared_ptr<ui::Button>& button);
+    virtual void showMessageSaveCard();
     virtual void saveOnLocalStorage(const ModelCardResult& card);
 
     // The eleven form keys, read from the fields as they stand now.
@@ -396,7 +396,6 @@ class CardsController : public ui::ViewController,
     // Ends an attempt that sends nothing: the host hears of no payment, the overlay goes, the pay
     // action may run again. `errorText` also shows "Ocurrio un error" under the pay button.
     virtual void refusePayment(bool errorText);
-    virtual void showMessageSaveCard();
 
   protected:
     std::weak_ptr<TarvoProtocol> tarvoProtocol_;
