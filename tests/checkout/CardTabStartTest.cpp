@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "tarvo/cardcapture/CardCaptureLocalizer.h"
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/PayController.h"
@@ -539,6 +540,21 @@ TEST(CardTabStart, PlainParentOrMissingOrderBuildsNothing) {
     orphan->addSectionsOnCardPublishStatic();
     EXPECT_EQ(orphan->calls,
               std::vector<std::string>{"publishStatic"});  // the recording itself, nothing after
+}
+
+TEST(CardTabStart, EveryAppearancePreloadsTheCardCapture) {
+    Scope scope;
+    auto tab = ui::make<CardsController>();
+    tab->loadViewIfNeeded();
+    const auto before = CardCaptureLocalizer::completedPreloadsForTesting();
+    for (std::size_t i = 1; i <= 2; ++i) {
+        tab->beginAppearanceTransition(true, false);
+        tab->endAppearanceTransition();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return CardCaptureLocalizer::completedPreloadsForTesting() >= before + i; }, 15));
+        tab->beginAppearanceTransition(false, false);
+        tab->endAppearanceTransition();
+    }
 }
 
 // ---- Powered-by image
