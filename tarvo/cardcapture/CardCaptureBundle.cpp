@@ -27,8 +27,9 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: a preload still running on a worker at exit may be using it.
+    static auto* s = new State();
+    return *s;
 }
 
 // Empty, absolute and parent-reaching paths would write outside the bundle folder.
@@ -152,9 +153,10 @@ bool CardCaptureBundle::expandBundleAndSave() {
 }
 
 const foundation::Data& CardCaptureBundle::archiveData() {
-    static const foundation::Data data(CardCaptureBundle_data,
-                                       CardCaptureBundle_data + CardCaptureBundle_data_length);
-    return data;
+    // Never destroyed: the preload may still be reading it on a worker while the process exits.
+    static const auto* data =
+        new foundation::Data(CardCaptureBundle_data, CardCaptureBundle_data + CardCaptureBundle_data_length);
+    return *data;
 }
 
 void CardCaptureBundle::resetForTesting(std::optional<foundation::Data> archive) {

@@ -25,8 +25,9 @@ struct Caches {
 };
 
 Caches& caches() {
-    static Caches c;
-    return c;
+    // Never destroyed: the preload may still be filling it on a worker while the process exits.
+    static auto* c = new Caches();
+    return *c;
 }
 
 std::string lowercase(std::string text) {

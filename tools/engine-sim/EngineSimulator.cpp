@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tools/engine-sim/TestCertificates.h"
 
@@ -307,6 +309,33 @@ void EngineSimulator::Impl::accept() {
 
 EngineSimulator::EngineSimulator() : EngineSimulator(Options{}) {}
 
+namespace {
+
+// Simulators still serving when the process exits (a test's shared one is never destroyed): their
+// threads are stopped by an exit handler registered after OpenSSL's own, so it runs first and no
+// connection is still being torn down while OpenSSL frees its locks.
+std::mutex& runningMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+std::vector<EngineSimulator::Impl*>& running() {
+    static auto* list = new std::vector<EngineSimulator::Impl*>();
+    return *list;
+}
+void stopRunningSimulators() {
+    std::vector<EngineSimulator::Impl*> list;
+    {
+        std::lock_guard lock(runningMutex());
+        list.swap(running());
+    }
+    for (auto* impl : list) {
+        impl->io.stop();
+        if (impl->thread.joinable()) impl->thread.join();
+    }
+}
+
+}  // namespace
+
 EngineSimulator::EngineSimulator(Options options) : impl_(std::make_unique<Impl>(options)) {
     const TestCertificates trusted = TestCertificates::make();
     const TestCertificates served = options.untrustedCertificate ? TestCertificates::make() : trusted;
@@ -327,9 +356,18 @@ EngineSimulator::EngineSimulator(Options options) : impl_(std::make_unique<Impl>
     impl_->port = impl_->acceptor.local_endpoint().port();
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+    static const bool registered = std::atexit(stopRunningSimulators) == 0;
+    (void)registered;
+    std::lock_guard lock(runningMutex());
+    running().push_back(impl_.get());
 }
 
 EngineSimulator::~EngineSimulator() {
+    {
+        std::lock_guard lock(runningMutex());
+        auto& list = running();
+        list.erase(std::remove(list.begin(), list.end(), impl_.get()), list.end());
+    }
     // Stop the loop first and join its thread; only then is the acceptor ours to close.
     impl_->io.stop();
     if (impl_->thread.joinable()) impl_->thread.join();

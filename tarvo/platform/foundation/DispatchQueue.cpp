@@ -86,10 +86,10 @@ void DispatchQueue::asyncAfter(double seconds, Block block) {
 }
 
 void DispatchSemaphore::signal() {
-    {
-        std::lock_guard lock(mutex_);
-        ++value_;
-    }
+    // Notified under the lock: a waiter that returns may destroy the semaphore at once, so nothing of
+    // it may be touched after the lock is released.
+    std::lock_guard lock(mutex_);
+    ++value_;
     cv_.notify_one();
 }
 
