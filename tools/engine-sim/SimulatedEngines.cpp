@@ -56,7 +56,8 @@ json attributeList(std::string_view name,
     return json{{"name", name}, {"attributes", list}};
 }
 
-json attributeList(std::string_view name, const std::vector<std::pair<std::string, std::string>>& attributes) {
+json attributeList(std::string_view name,
+                   const std::vector<std::pair<std::string, std::string>>& attributes) {
     json list = json::array();
     for (const auto& [key, value] : attributes) list.push_back({{"name", key}, {"value", value}});
     return json{{"name", name}, {"attributes", list}};
@@ -368,8 +369,10 @@ EngineReply SimulatedEngines::order(const RecordedRequest& request, const json& 
         {"signature", settings.paymentSignature},
         {"merchantName", settings.merchantName}};
     if (settings.omitPublicKey) order["viewSettings"].erase("publicKey");
-    if (settings.designAttributes) order["viewSettings"]["design"] = attributeList("design", *settings.designAttributes);
-    if (settings.layoutAttributes) order["viewSettings"]["layout"] = attributeList("layout", *settings.layoutAttributes);
+    if (settings.designAttributes)
+        order["viewSettings"]["design"] = attributeList("design", *settings.designAttributes);
+    if (settings.layoutAttributes)
+        order["viewSettings"]["layout"] = attributeList("layout", *settings.layoutAttributes);
     for (const auto& list : settings.omittedLists) order["viewSettings"].erase(list);
     if (settings.omitViewSettings) order.erase("viewSettings");
     return reply(order);

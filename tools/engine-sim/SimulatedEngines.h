@@ -70,7 +70,8 @@ struct OrderSettings {
     // The design and layout attribute lists in place of the simulator's own (name, value pairs, in order).
     std::optional<std::vector<std::pair<std::string, std::string>>> designAttributes;
     std::optional<std::vector<std::pair<std::string, std::string>>> layoutAttributes;
-    // View-settings lists left out of the order ("design", "editableFields", "layout", "services", "settings").
+    // View-settings lists left out of the order ("design", "editableFields", "layout", "services",
+    // "settings").
     std::vector<std::string> omittedLists;
     // Leave "viewSettings" out of the order altogether.
     bool omitViewSettings = false;

@@ -53,11 +53,14 @@ struct Rect {
         const Rect r = standardized();
         return {r.origin.x + dx, r.origin.y + dy, r.size.width - 2 * dx, r.size.height - 2 * dy};
     }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     // Half-open on the max edges, like the platform.
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     bool intersects(const Rect& other) const {
-        return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() && other.minY() < maxY();
+        return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() &&
+               other.minY() < maxY();
     }
     Rect unionWith(const Rect& other) const {
         const double x0 = std::min(minX(), other.minX()), y0 = std::min(minY(), other.minY());
@@ -104,8 +107,8 @@ struct AffineTransform {
 
     // `t` applied first, then this one.
     AffineTransform concatenating(const AffineTransform& t) const {
-        return {t.a * a + t.b * c,         t.a * b + t.b * d,         t.c * a + t.d * c,
-                t.c * b + t.d * d,         t.tx * a + t.ty * c + tx,  t.tx * b + t.ty * d + ty};
+        return {t.a * a + t.b * c, t.a * b + t.b * d,        t.c * a + t.d * c,
+                t.c * b + t.d * d, t.tx * a + t.ty * c + tx, t.tx * b + t.ty * d + ty};
     }
     // The translation happens in the already-scaled space, as the platform's translatedBy/scaledBy do.
     // So the new step applies first and this transform after it.
@@ -131,12 +134,15 @@ struct AffineTransform {
     friend constexpr bool operator==(const AffineTransform&, const AffineTransform&) = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Point& p) { return out << "(" << p.x << ", " << p.y << ")"; }
+inline std::ostream& operator<<(std::ostream& out, const Point& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
 inline std::ostream& operator<<(std::ostream& out, const Size& s) {
     return out << "(" << s.width << " x " << s.height << ")";
 }
 inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+    return out << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height
+               << ")";
 }
 inline std::ostream& operator<<(std::ostream& out, const EdgeInsets& i) {
     return out << "(" << i.top << ", " << i.left << ", " << i.bottom << ", " << i.right << ")";

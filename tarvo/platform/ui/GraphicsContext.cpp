@@ -146,8 +146,8 @@ void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
         clip(Rect{});  // an empty mask lets nothing through
         return;
     }
-    State::Mask pending{std::shared_ptr<cairo_surface_t>(cairo_surface_reference(surface), cairo_surface_destroy),
-                        {}, r};
+    State::Mask pending{
+        std::shared_ptr<cairo_surface_t>(cairo_surface_reference(surface), cairo_surface_destroy), {}, r};
     cairo_get_matrix(cr_, &pending.matrix);
     cairo_push_group(cr_);
     state().masks.push_back(std::move(pending));

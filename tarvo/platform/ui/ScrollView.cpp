@@ -212,7 +212,8 @@ void ScrollView::movePan(GestureState state, Point translation) {
     auto pan = panGestureRecognizer();
     const Point inSuperview{panStart_.x + translation.x, panStart_.y + translation.y};
     auto parent = superview();
-    const Point inWindow = parent ? parent->convert(inSuperview, static_cast<const View*>(nullptr)) : inSuperview;
+    const Point inWindow =
+        parent ? parent->convert(inSuperview, static_cast<const View*>(nullptr)) : inSuperview;
     pan->send(state, inWindow);
 }
 
