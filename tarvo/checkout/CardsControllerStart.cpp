@@ -23,20 +23,6 @@ const char* caseName(TypeBusinessService value) {
     return value == TypeBusinessService::moto ? "moto" : "ecommerce";
 }
 
-const char* caseName(StatusField value) {
-    switch (value) {
-        case StatusField::hidden:
-            return "hidden";
-        case StatusField::visible:
-            return "visible";
-        case StatusField::editable:
-            return "editable";
-        case StatusField::undefined:
-            break;
-    }
-    return "undefined";
-}
-
 // A list of texts as the platform prints an array: ["VISA", "AMEX"].
 std::string arrayText(const std::vector<std::string>& items) {
     std::ostringstream out;

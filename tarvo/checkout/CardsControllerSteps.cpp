@@ -25,20 +25,6 @@ const foundation::MatchesPredicate& emailPattern() {
     return pattern;
 }
 
-const char* caseName(StatusField status) {
-    switch (status) {
-        case StatusField::hidden:
-            return "hidden";
-        case StatusField::visible:
-            return "visible";
-        case StatusField::editable:
-            return "editable";
-        case StatusField::undefined:
-            return "undefined";
-    }
-    return "undefined";
-}
-
 DocumentType documentKind(std::int64_t index) {
     switch (index) {
         case 0:

@@ -6,4 +6,19 @@ namespace tarvo {
 // `editable` or `undefined`.
 enum class StatusField { hidden, visible, editable, undefined };
 
+// The case's name, as the checkout's logs print it.
+constexpr const char* caseName(StatusField status) {
+    switch (status) {
+        case StatusField::hidden:
+            return "hidden";
+        case StatusField::visible:
+            return "visible";
+        case StatusField::editable:
+            return "editable";
+        case StatusField::undefined:
+            break;
+    }
+    return "undefined";
+}
+
 }  // namespace tarvo
