@@ -223,7 +223,8 @@ void CardsController::processPayment(FormDictionary dataWallet, std::optional<Mo
             if (auto stored = LocalStorageCardTokens::sharedInstance().first(cardPayToken)) {
                 cardPaySecurityToken = stored->securityToken;
             } else {
-                log("====> StoreCard.Api.Storage.Card.findOnLocalStorage: ", cardPaySecurityToken);
+                log("====> StoreCard.Api.Storage.Card.findOnLocalStorage: ",
+                    foundation::maskedSecret(cardPaySecurityToken));
             }
         }
     } else if (road == PaymentRoad::justSavedCard) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ enum class StringEncoding : unsigned long { ascii = 1, utf8 = 4, isoLatin1 = 5 }
 
 // Whether `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
+
+// Appends the UTF-8 bytes of one code point (at most 0x10FFFF, not a surrogate).
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // UTF-8 text into bytes of `encoding`; none when a character cannot be represented.
 std::optional<Data> encodeString(const std::string& text, StringEncoding encoding);
