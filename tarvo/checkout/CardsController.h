@@ -174,7 +174,6 @@ class CardsController : public ui::ViewController,
     // Builds the scene: the two scroll views and the finishing tap (CheckoutStoryboard.cpp).
     void loadView() override;
     void viewDidLoad() override;
-    void didReceiveMemoryWarning() override;
     virtual void setConstrains();
     // The card tab's sizes for the running device model.
     struct DeviceSizes {

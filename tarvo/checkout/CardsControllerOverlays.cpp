@@ -45,10 +45,6 @@ void CardsController::viewDidLoad() {
     setConstrains();
 }
 
-void CardsController::didReceiveMemoryWarning() {
-    ui::ViewController::didReceiveMemoryWarning();
-}
-
 // ---- Payment overlay: a window-wide dimming layer with a centred spinner and caption.
 
 void CardsController::createLoadingPayment(const std::string& message) {

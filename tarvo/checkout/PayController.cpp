@@ -64,10 +64,6 @@ void PayController::viewDidLoad() {
     }
 }
 
-void PayController::didReceiveMemoryWarning() {
-    ButtonBarTabPagerViewController::didReceiveMemoryWarning();
-}
-
 void PayController::setDefaultLookAndFeel() {
     view()->setBackgroundColor(ui::Color::whiteColor());
     for (const auto& plain : {viewHeader(), viewBody()}) {

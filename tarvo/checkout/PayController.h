@@ -80,7 +80,6 @@ class PayController : public ButtonBarTabPagerViewController {
     ViewControllers viewControllers(TabPagerViewController& pager) override;
     void loadView() override;
     void viewDidLoad() override;
-    void didReceiveMemoryWarning() override;
     bool prefersStatusBarHidden() const override { return false; }
     ui::StatusBarStyle preferredStatusBarStyle() const override {
         return statusBarIsBlack_ ? ui::StatusBarStyle::defaultStyle : ui::StatusBarStyle::lightContent;

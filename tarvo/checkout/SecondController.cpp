@@ -7,12 +7,4 @@ IndicatorInfo SecondController::indicatorInfo(TabPagerViewController& /*pager*/)
     return IndicatorInfo(std::optional<std::string>(""), nullptr, nullptr);
 }
 
-void SecondController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
-}
-
-void SecondController::didReceiveMemoryWarning() {
-    ui::ViewController::didReceiveMemoryWarning();
-}
-
 }  // namespace tarvo

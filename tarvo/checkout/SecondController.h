@@ -10,8 +10,6 @@ class SecondController : public ui::ViewController, public IndicatorInfoProvider
   public:
     SecondController() = default;
     IndicatorInfo indicatorInfo(TabPagerViewController& pager) override;
-    void viewDidLoad() override;
-    void didReceiveMemoryWarning() override;
 };
 
 }  // namespace tarvo

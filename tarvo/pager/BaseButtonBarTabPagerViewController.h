@@ -171,9 +171,6 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
         Common::flowLayout(strip()).invalidateLayout();
         strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
     }
-    void viewWillTransition(ui::Size size, ui::TransitionCoordinator& coordinator) override {
-        TabPagerViewController::viewWillTransition(size, coordinator);
-    }
     void reloadTabPagerView() override {
         TabPagerViewController::reloadTabPagerView();
         if (!isViewLoaded()) return;
