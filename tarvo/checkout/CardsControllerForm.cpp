@@ -2,6 +2,7 @@
 
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/util/ColorHex.h"
 
@@ -138,32 +139,32 @@ void CardsController::addSingleFieldStep(int tag, const std::string& title,
 }
 
 void CardsController::addFieldCardNumber() {
-    addSingleFieldStep(0, "NÚMERO DE TARJETA", txtCardNumber, std::nullopt, std::nullopt);
+    addSingleFieldStep(kStepCardNumber, "NÚMERO DE TARJETA", txtCardNumber, std::nullopt, std::nullopt);
 }
 
 void CardsController::addFieldExpired() {
-    addSingleFieldStep(1, "FECHA DE CADUCIDAD", txtMonthYear, std::nullopt, std::nullopt);
+    addSingleFieldStep(kStepExpiry, "FECHA DE CADUCIDAD", txtMonthYear, std::nullopt, std::nullopt);
 }
 
 void CardsController::addFieldCvv2() {
-    addSingleFieldStep(2, "CÓDIGO DE SEGURIDAD", txtCvv, std::nullopt, std::nullopt);
+    addSingleFieldStep(kStepSecurityCode, "CÓDIGO DE SEGURIDAD", txtCvv, std::nullopt, std::nullopt);
 }
 
 void CardsController::addFieldName(const std::string& textValue, bool editable) {
-    addSingleFieldStep(3, "NOMBRES", txtName, textValue, editable);
+    addSingleFieldStep(kStepNames, "NOMBRES", txtName, textValue, editable);
 }
 
 void CardsController::addFieldLastname(const std::string& textValue, bool editable) {
-    addSingleFieldStep(4, "APELLIDOS", txtLastname, textValue, editable);
+    addSingleFieldStep(kStepLastNames, "APELLIDOS", txtLastname, textValue, editable);
 }
 
 void CardsController::addFieldEmail(const std::string& textValue, bool editable) {
-    addSingleFieldStep(6, "CORREO ELECTRÓNICO", txtEmail, textValue, editable);
+    addSingleFieldStep(kStepEmail, "CORREO ELECTRÓNICO", txtEmail, textValue, editable);
 }
 
 void CardsController::addFieldDoc(const std::string& textValue, bool editable) {
     if (!scrollViewSteps()) return;
-    auto step = makeStepView(5);
+    auto step = makeStepView(kStepDocument);
     const double w = step->frame().size.width;
     const double h = step->frame().size.height;
     const double c = w - 28;
@@ -227,7 +228,7 @@ void CardsController::addFieldDoc(const std::string& textValue, bool editable) {
 
 void CardsController::addFieldPay(bool isCardNew) {
     if (!scrollViewSteps()) return;
-    auto step = makeStepView(7);
+    auto step = makeStepView(kStepPay);
     step->setBackgroundColor(ui::Color::clearColor());
     double y = 10;
     if (enabledWallet && isCardNew) {
@@ -250,7 +251,7 @@ std::shared_ptr<ui::View> CardsController::addFieldPayRemember(const std::shared
                                                                double positionY) {
     const double w = contentView->frame().size.width;
     auto row = ui::make<ui::View>(ui::Rect{0, positionY, w, kRowHeight});
-    row->setTag(1);
+    row->setTag(kPayRowRemember);
     row->setBackgroundColor(ui::Color::clearColor());
 
     // The radio adds its own toggle first, so the action below reads the new state.
@@ -276,7 +277,7 @@ std::shared_ptr<ui::View> CardsController::addFieldPayButton(const std::shared_p
                                                              double positionY) {
     const double w = contentView->frame().size.width;
     auto row = ui::make<ui::View>(ui::Rect{0, positionY, w, kRowHeight});
-    row->setTag(3);
+    row->setTag(kPayRowButton);
     row->setBackgroundColor(ui::Color::clearColor());
 
     uibtnPay = ui::make<ui::Button>(ui::Rect{w / 2 - 105, 0, 210, kRowHeight});
@@ -293,7 +294,7 @@ std::shared_ptr<ui::View> CardsController::addFieldPayButton(const std::shared_p
 std::shared_ptr<ui::TextView> CardsController::addErrorMessage(const std::shared_ptr<ui::View>& contentView,
                                                                double positionY) {
     viewMessageError = ui::make<ui::TextView>(ui::Rect{0, positionY, contentView->frame().size.width, 50});
-    viewMessageError->setTag(4);
+    viewMessageError->setTag(kPayRowError);
     viewMessageError->setTextAlignment(ui::TextAlignment::center);
     viewMessageError->setText("");
     viewMessageError->setTextColor(kSystemRed);
@@ -316,7 +317,7 @@ std::shared_ptr<ui::View> CardsController::layoutPlanBlock(const std::shared_ptr
 
     auto container = ui::make<ui::View>(ui::Rect{0, positionY, w, kPlanBlockHeight});
     container->setBackgroundColor(ui::Color::clearColor());
-    container->setTag(2);
+    container->setTag(kPayRowPlanBlock);
     const double cw = container->frame().size.width;
 
     auto makeListButton = [&](double y, const std::string& title) {

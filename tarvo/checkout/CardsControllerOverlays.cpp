@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/Application.h"
@@ -14,8 +15,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr int kResultSheetTag = 700;
 
 ui::Color blackAlpha(double alpha) {
     return ui::Color::blackColor().withAlphaComponent(alpha);

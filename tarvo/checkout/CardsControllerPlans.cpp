@@ -1,4 +1,5 @@
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/Make.h"
 
@@ -41,18 +42,18 @@ std::shared_ptr<ui::View> CardsController::addFieldPayPlanesCuotas(
 
 void CardsController::addFieldPayPlansCuotas(const ModelQuotaPlan& app) {
     auto scroll = scrollViewSteps();
-    auto step = scroll ? scroll->viewWithTag(7) : nullptr;
+    auto step = scroll ? scroll->viewWithTag(kStepPay) : nullptr;
     if (!step) return;
     // At most one block: a reply arriving over an earlier block replaces it.
-    while (auto old = row(step, 2)) old->removeFromSuperview();
-    double y = bottom(row(step, 1));
+    while (auto old = row(step, kPayRowPlanBlock)) old->removeFromSuperview();
+    double y = bottom(row(step, kPayRowRemember));
     auto block = addFieldPayPlanesCuotas(step, y, app);
     step->addSubview(block);
-    auto pay = row(step, 3);
+    auto pay = row(step, kPayRowButton);
     if (!pay) return;
     y += block->frame().size.height;
     moveTo(pay, y);
-    if (auto error = row(step, 4)) {
+    if (auto error = row(step, kPayRowError)) {
         y += pay->frame().size.height;
         moveTo(error, y);
     }
@@ -60,25 +61,25 @@ void CardsController::addFieldPayPlansCuotas(const ModelQuotaPlan& app) {
 
 void CardsController::removeFieldPayPlansCuotas() {
     auto scroll = scrollViewSteps();
-    auto step = scroll ? scroll->viewWithTag(7) : nullptr;
+    auto step = scroll ? scroll->viewWithTag(kStepPay) : nullptr;
     if (!step) return;
-    double y = bottom(row(step, 1));
-    auto block = row(step, 2);
+    double y = bottom(row(step, kPayRowRemember));
+    auto block = row(step, kPayRowPlanBlock);
     if (!block) return;
     block->removeFromSuperview();
-    if (auto pay = row(step, 3)) {
+    if (auto pay = row(step, kPayRowButton)) {
         moveTo(pay, y);
         y += pay->frame().size.height;
     }
-    if (auto error = row(step, 4)) moveTo(error, y);
+    if (auto error = row(step, kPayRowError)) moveTo(error, y);
 }
 
 void CardsController::hiddenPlanes(bool hidden) {
     auto scroll = scrollViewSteps();
-    auto step = scroll ? scroll->viewWithTag(7) : nullptr;
+    auto step = scroll ? scroll->viewWithTag(kStepPay) : nullptr;
     if (!step) return;
     for (const auto& view : step->subviews()) {
-        if (view->tag() == 2) view->setHidden(hidden);
+        if (view->tag() == kPayRowPlanBlock) view->setHidden(hidden);
     }
 }
 

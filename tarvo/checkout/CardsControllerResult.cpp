@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/foundation/JsonEncoder.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -14,8 +15,6 @@ namespace tarvo {
 using foundation::log;
 
 namespace {
-
-constexpr int kOverlayTag = 700;
 
 std::string recordForLog(const ModelPayment& payment) {
     return foundation::encodeJson(payment).dump();
@@ -68,7 +67,7 @@ void CardsController::showMessageSaveCard() {
     }
     auto sheet = uiViewThanks;
     if (!sheet) return;
-    sheet->setTag(kOverlayTag);
+    sheet->setTag(kResultSheetTag);
     const double top = DeviceType::isIphoneX() ? 80 : 64;
     const ui::Rect screen = ui::Screen::main().bounds();
     ui::View::animate(0.4, 0, ui::AnimationOptions::curveEaseOut,

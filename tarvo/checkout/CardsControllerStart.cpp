@@ -6,6 +6,7 @@
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -269,10 +270,10 @@ void CardsController::addSectionsOnCardPublishStatic() {
 std::shared_ptr<ui::View> CardsController::hiddenPlanesCuotas(bool isHidden) {
     auto steps = scrollViewSteps();
     if (!steps) return nullptr;
-    auto pay = steps->viewWithTag(7);
+    auto pay = steps->viewWithTag(kStepPay);
     if (!pay) return nullptr;
     for (const auto& subview : pay->subviews()) {
-        if (subview->tag() != 2) continue;
+        if (subview->tag() != kPayRowPlanBlock) continue;
         subview->setHidden(isHidden);
         return subview;
     }
@@ -303,16 +304,17 @@ void CardsController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     auto current = getCurrentContentView();
     if (!current) return;
     const int tag = current->tag();
-    const std::shared_ptr<ui::TextField> fields[7] = {txtCardNumber, txtMonthYear,      txtCvv,  txtName,
-                                                      txtLastname,   txtDocumentNumber, txtEmail};
-    if (tag >= 0 && tag <= 6) {
-        if (tag == 1) foundation::log("eXISTSSS txtMonthYear");
-        if (tag == 5) foundation::log("eXISTSSS txtDocumentNumber");
+    // The field of each input step, by the step's tag.
+    const std::shared_ptr<ui::TextField> fields[kStepEmail + 1] = {
+        txtCardNumber, txtMonthYear, txtCvv, txtName, txtLastname, txtDocumentNumber, txtEmail};
+    if (tag >= kStepCardNumber && tag <= kStepEmail) {
+        if (tag == kStepExpiry) foundation::log("eXISTSSS txtMonthYear");
+        if (tag == kStepDocument) foundation::log("eXISTSSS txtDocumentNumber");
         const auto& field = fields[tag];
         field->becomeFirstResponder();
         field->setTintColor(colorFromHexString(INPUTS_TINT_COLOR()));
         whatFieldSelected = field;
-    } else if (tag == 7) {
+    } else if (tag == kStepPay) {
         whatFieldSelected = nullptr;
         view()->endEditing(true);
     }

@@ -2,6 +2,7 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -21,8 +22,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr int kResultSheetTag = 700;
 
 // Removes the key window's direct subviews tagged as the result sheet, over a snapshot of the list.
 void removeTaggedWindowViews(const std::shared_ptr<ui::Window>& window) {

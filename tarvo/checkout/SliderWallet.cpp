@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/ui/AlertController.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/widgets/BubbleTip.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/SliderWalletDelegate.h"
 #include "tarvo/model/ModelCard.h"
 #include "tarvo/platform/ui/Button.h"
@@ -35,18 +35,25 @@ struct SliderWalletBrand {
     bool operator==(const SliderWalletBrand&) const = default;
 };
 
-// Tag of the page view of page 0; page i has kSliderWalletPageTag + i.
-inline constexpr int kSliderWalletPageTag = 40000;
-
-// Per-device sizes of a card face, by key ("startY", "iconCardWidth", ...), built anew on each call.
-std::map<std::string, double> sizeForDevice();
-
 // The saved-card carousel: one face per saved card and a last "new card" face, drawn into the card
 // tab's card scroll view. Never presented; its own root view only hosts the slide transitions.
 class SliderWallet : public ui::ViewController {
   public:
     SliderWallet();
     ~SliderWallet() override;
+
+    // The sizes of a card face for one device group, in points.
+    struct FaceSizes {
+        double startY = 0;
+        double iconCardWidth = 0;
+        double iconScanWidth = 0;
+        double iconCloseWidth = 0;
+        double ofSizeCardNumber = 0;
+        double ofSizeOtherFields = 0;
+        double startYCardNumber = 0;
+        double startYOtherFields = 0;
+        bool operator==(const FaceSizes&) const = default;
+    };
 
     // ---- Stored state (the bound face's views are re-bound by mappingCardFields).
     std::shared_ptr<ui::View> viewCard;
@@ -128,5 +135,8 @@ class SliderWallet : public ui::ViewController {
     double widthContent = 0;
     double half_right_space = 0;
 };
+
+// The card face's sizes for the running device model.
+SliderWallet::FaceSizes sizeForDevice();
 
 }  // namespace tarvo

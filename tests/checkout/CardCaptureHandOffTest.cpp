@@ -12,6 +12,7 @@
 #include "tarvo/cardcapture/CardCapturePaymentViewController.h"
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Make.h"
@@ -110,7 +111,7 @@ TEST_F(CardCaptureHandOff, EachTapPresentsANewNumberOnlyScreenOverTheTab) {
 }
 
 TEST_F(CardCaptureHandOff, CancelGivesTheKeyboardBackOnTheSameStep) {
-    goToStep(1);
+    goToStep(kStepExpiry);
     ASSERT_EQ(tab->whatFieldSelected, tab->txtMonthYear);
     tab->txtMonthYear->type("12");
     const int page = tab->currentPageSteps;
@@ -133,7 +134,7 @@ TEST_F(CardCaptureHandOff, CancelGivesTheKeyboardBackOnTheSameStep) {
 }
 
 TEST_F(CardCaptureHandOff, CancelOnThePayStepFocusesNothing) {
-    goToStep(7);
+    goToStep(kStepPay);
     ASSERT_EQ(tab->whatFieldSelected, nullptr);
     auto capture = presentCapture();
     ASSERT_TRUE(capture);
@@ -141,7 +142,7 @@ TEST_F(CardCaptureHandOff, CancelOnThePayStepFocusesNothing) {
     capture.reset();
     harness.advance(0.5);
     EXPECT_EQ(tab->presentedViewController(), nullptr);
-    EXPECT_EQ(tab->getCurrentContentView()->tag(), 7);
+    EXPECT_EQ(tab->getCurrentContentView()->tag(), kStepPay);
     for (const auto& field : {tab->txtCardNumber, tab->txtMonthYear, tab->txtCvv, tab->txtName,
                               tab->txtLastname, tab->txtDocumentNumber, tab->txtEmail}) {
         EXPECT_FALSE(field->isFirstResponder());
@@ -153,7 +154,7 @@ TEST_F(CardCaptureHandOff, DoneOnALaterStepWritesTheNumberAndReturnsToTheFirstSt
     wallet->uilabelCardExpired->setText("12/29");
     wallet->uilabelCardCvv->setText("***");
     wallet->uilabelCardHolderName->setText("ANA");
-    goToStep(6);
+    goToStep(kStepEmail);
     ASSERT_EQ(tab->whatFieldSelected, tab->txtEmail);
     ui::Animation::clearRecorded();
     foundation::LogCapture log;
@@ -162,7 +163,7 @@ TEST_F(CardCaptureHandOff, DoneOnALaterStepWritesTheNumberAndReturnsToTheFirstSt
 
     EXPECT_EQ(tab->presentedViewController(), nullptr);
     EXPECT_EQ(tab->currentPageSteps, 0);
-    EXPECT_EQ(tab->getCurrentContentView()->tag(), 0);
+    EXPECT_EQ(tab->getCurrentContentView()->tag(), kStepCardNumber);
     EXPECT_TRUE(tab->btnNavigationLeft->isHidden());
     EXPECT_FALSE(tab->btnNavigationRight->isHidden());
     EXPECT_TRUE(tab->txtCardNumber->isFirstResponder());
@@ -258,7 +259,7 @@ TEST_F(CardCaptureHandOff, DoneWithoutANumberOnlyDismisses) {
     const std::string fieldBefore = tab->txtCardNumber->text();
     const std::string faceBefore = face(wallet->uilabelCardNumber);
     const auto typeBefore = tab->cardTypeName;
-    goToStep(1);
+    goToStep(kStepExpiry);
 
     auto capture = presentCapture();
     ASSERT_TRUE(capture);
@@ -269,7 +270,7 @@ TEST_F(CardCaptureHandOff, DoneWithoutANumberOnlyDismisses) {
     EXPECT_EQ(tab->txtCardNumber->text(), fieldBefore);
     EXPECT_EQ(face(wallet->uilabelCardNumber), faceBefore);
     EXPECT_EQ(tab->cardTypeName, typeBefore);
-    EXPECT_EQ(tab->getCurrentContentView()->tag(), 1);
+    EXPECT_EQ(tab->getCurrentContentView()->tag(), kStepExpiry);
 }
 
 TEST_F(CardCaptureHandOff, CaptureViewResultIsOnlyLogged) {
@@ -294,11 +295,11 @@ TEST_F(CardCaptureHandOff, CaptureViewResultIsOnlyLogged) {
 TEST_F(CardCaptureHandOff, CardFaceTypedAndCapturedMatchesItsPictures) {
     const std::string reference = TARVO_CHECKOUT_REFERENCE_DIR;
     tab->txtCardNumber->type("4111111111111111");
-    goToStep(1);
+    goToStep(kStepExpiry);
     tab->txtMonthYear->type("1229");
-    goToStep(2);
+    goToStep(kStepSecurityCode);
     tab->txtCvv->type("123");
-    goToStep(3);
+    goToStep(kStepNames);
     tab->txtName->setText("");  // the customer's preset, typed over
     tab->txtName->type("Ana Rojas");
     harness.advance(1);  // the first digit's flip is over

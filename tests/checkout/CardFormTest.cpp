@@ -8,6 +8,7 @@
 
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/util/ColorHex.h"
@@ -120,7 +121,8 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
          StatusField::visible,
          StatusField::undefined,
          false,
-         {0, 1, 2, 3, 4, 5, 6, 7},
+         {kStepCardNumber, kStepExpiry, kStepSecurityCode, kStepNames, kStepLastNames, kStepDocument,
+          kStepEmail, kStepPay},
          {"NÚMERO DE TARJETA", "FECHA DE CADUCIDAD", "CÓDIGO DE SEGURIDAD", "NOMBRES", "APELLIDOS",
           "DOCUMENTO", "CORREO ELECTRÓNICO"}},
         {"new card, moto, holders hidden",
@@ -129,7 +131,7 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
          StatusField::hidden,
          StatusField::hidden,
          false,
-         {0, 1, 7},
+         {kStepCardNumber, kStepExpiry, kStepPay},
          {"NÚMERO DE TARJETA", "FECHA DE CADUCIDAD"}},
         {"saved card",
          TypeBusinessService::moto,
@@ -137,7 +139,7 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
          StatusField::editable,
          StatusField::editable,
          true,
-         {2, 7},
+         {kStepSecurityCode, kStepPay},
          {"CÓDIGO DE SEGURIDAD"}},
     };
     for (const auto& c : cases) {
@@ -163,12 +165,12 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
         for (std::size_t i = 0; i < c.titles.size(); ++i) {
             auto step = steps->subviews()[i];
             // The document step's titles sit in its inset container.
-            auto holder = step->tag() == 5 ? step->subviews().front() : step;
+            auto holder = step->tag() == kStepDocument ? step->subviews().front() : step;
             auto title = std::dynamic_pointer_cast<ui::Label>(holder->subviews().front());
             ASSERT_TRUE(title);
             EXPECT_EQ(title->text().value_or(""), c.titles[i]);
-            expectFrame(title->frame(),
-                        step->tag() == 5 ? ui::Rect{0, 0, (W - 28) / 2, 20} : ui::Rect{0, 0, W, 20});
+            expectFrame(title->frame(), step->tag() == kStepDocument ? ui::Rect{0, 0, (W - 28) / 2, 20}
+                                                                     : ui::Rect{0, 0, W, 20});
             EXPECT_EQ(title->font(), ui::Font::boldSystemFont(14));
             EXPECT_EQ(title->textColor(), colorFromHexString("#403D3B"));
             EXPECT_EQ(title->textAlignment(), ui::TextAlignment::center);
@@ -191,7 +193,7 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
                 EXPECT_EQ(field->backgroundColor(), ui::Color::clearColor());
             }
             // The document step: a container inset 14 each side, button and number side by side.
-            auto container = tab->getViewByTag(5)->subviews().front();
+            auto container = tab->getViewByTag(kStepDocument)->subviews().front();
             expectFrame(container->frame(), {14, 0, W - 28, H});
             expectFrame(tab->btnDocType->frame(), {6, 20, (W - 28) / 2 - 6, 20});
             expectFrame(tab->txtDocumentNumber->frame(), {(W - 28) / 2, 20, (W - 28) / 2, 20});
@@ -217,9 +219,14 @@ TEST_F(CardFormTest, PayStepRowsWithAndWithoutTheRememberRow) {
         double blockY;
     };
     const PayCase cases[] = {
-        {"wallet, new card", true, true, "349.90", {1, 2, 3, 4}, 55},
-        {"wallet off", false, true, "1,234.50", {2, 3, 4}, 10},
-        {"saved card", true, false, "", {2, 3, 4}, 10},
+        {"wallet, new card",
+         true,
+         true,
+         "349.90",
+         {kPayRowRemember, kPayRowPlanBlock, kPayRowButton, kPayRowError},
+         55},
+        {"wallet off", false, true, "1,234.50", {kPayRowPlanBlock, kPayRowButton, kPayRowError}, 10},
+        {"saved card", true, false, "", {kPayRowPlanBlock, kPayRowButton, kPayRowError}, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,12 +234,12 @@ TEST_F(CardFormTest, PayStepRowsWithAndWithoutTheRememberRow) {
         tab->amount = c.amount;
         startUp();
         tab->addFieldPay(c.isCardNew);
-        auto pay = tab->getViewByTag(7);
+        auto pay = tab->getViewByTag(kStepPay);
         ASSERT_TRUE(pay);
         EXPECT_EQ(pay->backgroundColor(), ui::Color::clearColor());
         EXPECT_EQ(tagsOf(*pay), c.rows);
         if (c.wallet && c.isCardNew) {
-            expectFrame(childWithTag(pay, 1)->frame(), {0, 10, W, 45});
+            expectFrame(childWithTag(pay, kPayRowRemember)->frame(), {0, 10, W, 45});
             expectFrame(tab->btnRememberCard->frame(), {0, 0, W, 45});
             EXPECT_EQ(tab->btnRememberCard->title(ui::ControlState::normal).value_or(""), "Recordar Tarjeta");
             EXPECT_TRUE(tab->btnRememberCard->isIconSquare());
@@ -242,11 +249,11 @@ TEST_F(CardFormTest, PayStepRowsWithAndWithoutTheRememberRow) {
             EXPECT_EQ(tab->btnRememberCard->indicatorColor(), colorFromHexString("#403D3B"));
             EXPECT_NEAR(tab->btnRememberCard->titleLabel()->font().pointSize(), 12, kTolerance);
         }
-        auto block = childWithTag(pay, 2);
+        auto block = childWithTag(pay, kPayRowPlanBlock);
         expectFrame(block->frame(), {0, c.blockY, W, 100.1});
         EXPECT_TRUE(block->isHidden());
         const double payY = c.blockY + 100.1 + 20;
-        expectFrame(childWithTag(pay, 3)->frame(), {0, payY, W, 45});
+        expectFrame(childWithTag(pay, kPayRowButton)->frame(), {0, payY, W, 45});
         expectFrame(tab->uibtnPay->frame(), {W / 2 - 105, 0, 210, 45});
         EXPECT_EQ(tab->uibtnPay->title(ui::ControlState::normal).value_or("?"), "PAGAR S./ " + c.amount);
         EXPECT_NEAR(tab->uibtnPay->layer().cornerRadius, 10, kTolerance);
@@ -256,7 +263,7 @@ TEST_F(CardFormTest, PayStepRowsWithAndWithoutTheRememberRow) {
         EXPECT_EQ(tab->uibtnPay->allTargets(), (std::vector<const void*>{tab.get()}));
 
         auto error = tab->viewMessageError;
-        EXPECT_EQ(childWithTag(pay, 4), error);
+        EXPECT_EQ(childWithTag(pay, kPayRowError), error);
         expectFrame(error->frame(), {0, payY + 45, W, 50});
         EXPECT_EQ(error->text(), "");
         EXPECT_EQ(error->textAlignment(), ui::TextAlignment::center);
@@ -294,34 +301,37 @@ TEST_F(CardFormTest, RemovingAStepClosesTheGapAndLeavesPageAndOffsetAlone) {
     tab->nextPage();
     tab->nextPage();
     const ui::Point offset = steps->contentOffset();
-    tab->removeStep(3);
-    EXPECT_EQ(tagsOf(*steps), (std::vector<int>{0, 1, 2, 4, 5, 6, 7}));
+    tab->removeStep(kStepNames);
+    EXPECT_EQ(tagsOf(*steps), (std::vector<int>{kStepCardNumber, kStepExpiry, kStepSecurityCode,
+                                                kStepLastNames, kStepDocument, kStepEmail, kStepPay}));
     for (std::size_t i = 0; i < steps->subviews().size(); ++i)
         expectFrame(steps->subviews()[i]->frame(), {double(i) * W, 0, W, H});
     EXPECT_NEAR(steps->contentSize().width, 7 * W, kTolerance);
     EXPECT_EQ(tab->currentPageSteps, 2);
     EXPECT_EQ(steps->contentOffset(), offset);
 
-    tab->removeStep(3);  // gone already
+    tab->removeStep(kStepNames);  // gone already
     tab->removeStep(42);
     EXPECT_EQ(steps->subviews().size(), 7u);
     EXPECT_NEAR(steps->contentSize().width, 7 * W, kTolerance);
     EXPECT_EQ(tab->getViewByTag(42), nullptr);
-    EXPECT_EQ(tab->getViewByTag(4), steps->subviews()[3]);
+    EXPECT_EQ(tab->getViewByTag(kStepLastNames), steps->subviews()[3]);
     EXPECT_NEAR(tab->getWidthAllSubViews(), 7 * W, kTolerance);
 }
 
 TEST_F(CardFormTest, CurrentStepIsFoundByPosition) {
     newCardForm();
-    tab->removeStep(2);  // tags 0 1 3 4 5 6 7: page 2 shows tag 3
+    tab->removeStep(kStepSecurityCode);  // page 2 shows the names step
     struct Case {
         double offsetX;
         int tag;
         bool inRow;
     };
     const Case cases[] = {
-        {0, 0, true},     {W, 1, true},      {2 * W, 3, true}, {2 * W + W / 2, 3, true},
-        {6 * W, 7, true}, {7 * W, 0, false}, {-1, 0, true},    {-W, 0, false},
+        // Past either end: a detached view with the default tag.
+        {0, kStepCardNumber, true},        {W, kStepExpiry, true},  {2 * W, kStepNames, true},
+        {2 * W + W / 2, kStepNames, true}, {6 * W, kStepPay, true}, {7 * W, 0, false},
+        {-1, kStepCardNumber, true},       {-W, 0, false},
     };
     for (const auto& c : cases) {
         steps->setContentOffset({c.offsetX, 0});
@@ -357,12 +367,12 @@ TEST_F(CardFormTest, EmptyOrMissingRowMakesTheOperationsDoNothing) {
     tab->nextPage();
     tab->prevPage();
     tab->firstPage();
-    tab->removeStep(0);
+    tab->removeStep(kStepCardNumber);
     tab->removeFieldPayPlansCuotas();
     tab->hiddenPlanes(true);
     EXPECT_EQ(tab->currentPageSteps, 0);
     EXPECT_EQ(tab->getWidthAllSubViews(), 0);
-    EXPECT_EQ(tab->getViewByTag(0), nullptr);
+    EXPECT_EQ(tab->getViewByTag(kStepCardNumber), nullptr);
     EXPECT_EQ(tab->getCurrentContentView()->superview(), nullptr);
     EXPECT_TRUE(left->isHidden());
 }
@@ -463,7 +473,7 @@ TEST_F(CardFormTest, NewCardFormAfterTheOffsetMovedOpensOnItsFirstStep) {
     tab->addSectionsOnCardNew();
     EXPECT_EQ(tab->currentPageSteps, 0);
     EXPECT_EQ(steps->contentOffset().x, 0);
-    EXPECT_EQ(tab->getCurrentContentView()->tag(), 0);
+    EXPECT_EQ(tab->getCurrentContentView()->tag(), kStepCardNumber);
     EXPECT_TRUE(tab->btnNavigationLeft->isHidden());
     EXPECT_FALSE(tab->btnNavigationRight->isHidden());
 }
@@ -524,8 +534,8 @@ TEST_F(CardFormTest, PlanBlockLayoutAndInstalmentChoice) {
     startUp();
     tab->enabledWallet = false;
     tab->addFieldPay(true);
-    auto pay = tab->getViewByTag(7);
-    auto block = childWithTag(pay, 2);
+    auto pay = tab->getViewByTag(kStepPay);
+    auto block = childWithTag(pay, kPayRowPlanBlock);
     const auto& parts = block->subviews();
     ASSERT_EQ(parts.size(), 4u);
     expectFrame(parts[0]->frame(), {40, 0, W - 80, 1});
@@ -556,7 +566,7 @@ TEST_F(CardFormTest, PlanBlockLayoutAndInstalmentChoice) {
     auto oldDue = tab->btnDueType;
     auto again = tab->addFieldPayPlanesCuotasStatic(pay, 33);
     expectFrame(again->frame(), {0, 33, W, 100.1});
-    EXPECT_EQ(again->tag(), 2);
+    EXPECT_EQ(again->tag(), kPayRowPlanBlock);
     EXPECT_NE(tab->btnPayType, oldPay);
     EXPECT_NE(tab->btnDueType, oldDue);
     EXPECT_EQ(tab->dropDownPayType, payList);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/Animation.h"
@@ -189,7 +190,7 @@ TEST(CardTabOverlays, FinishRemovesOnlyTaggedViewsThenPopsToRoot) {
     tab->createLoadingPayment("Autorizando Proceso ..");
     auto untagged = tab->uiViewBackgroundPayment;
     tab->createViewThanks(true, "Pago aprobado");
-    tab->uiViewThanks->setTag(700);
+    tab->uiViewThanks->setTag(kResultSheetTag);
     auto sheet = tab->uiViewThanks;
     ui::View::performWithoutAnimation([&] { sheet->setFrame({0, 64, 375, 667}); });
     ASSERT_TRUE(testing::tap(*window, {187, 400}));  // on the sheet

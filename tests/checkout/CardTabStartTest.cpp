@@ -8,6 +8,7 @@
 #include "tarvo/cardcapture/CardCaptureLocalizer.h"
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -609,7 +610,7 @@ std::shared_ptr<Recording> startedNewCardTab(testing::CardsTab& fixture) {
     return recording;
 }
 
-// Steps of one page each, tagged 0..7, in place of whatever the builders made.
+// Steps of one page each, with the given step tags, in place of whatever the builders made.
 void pageRow(CardsController& tab, const std::vector<int>& tags) {
     auto steps = tab.scrollViewSteps();
     for (const auto& v : std::vector<std::shared_ptr<ui::View>>(steps->subviews())) v->removeFromSuperview();
@@ -618,10 +619,10 @@ void pageRow(CardsController& tab, const std::vector<int>& tags) {
     for (std::size_t i = 0; i < tags.size(); ++i) {
         auto step = ui::View::create({width * double(i), 0, width, steps->bounds().size.height});
         step->setTag(tags[i]);
-        const std::shared_ptr<ui::TextField> fields[7] = {
+        const std::shared_ptr<ui::TextField> fields[kStepEmail + 1] = {
             tab.txtCardNumber, tab.txtMonthYear,      tab.txtCvv,  tab.txtName,
             tab.txtLastname,   tab.txtDocumentNumber, tab.txtEmail};
-        if (tags[i] >= 0 && tags[i] < 7) step->addSubview(fields[tags[i]]);
+        if (tags[i] >= kStepCardNumber && tags[i] <= kStepEmail) step->addSubview(fields[tags[i]]);
         steps->addSubview(step);
     }
     steps->setContentSize({width * double(tags.size()), steps->bounds().size.height});
@@ -631,7 +632,8 @@ TEST(CardTabScroll, ProgramMovesFocusTheStepsFieldAndThePayStepEndsEditing) {
     Scope scope;
     testing::CardsTab fixture;
     auto tab = startedNewCardTab(fixture);
-    pageRow(*tab, {0, 1, 2, 3, 4, 5, 6, 7});
+    pageRow(*tab, {kStepCardNumber, kStepExpiry, kStepSecurityCode, kStepNames, kStepLastNames, kStepDocument,
+                   kStepEmail, kStepPay});
     auto steps = tab->scrollViewSteps();
     const double width = tab->widthscrollViewSteps;
     const std::shared_ptr<ui::TextField> fields[7] = {
@@ -645,8 +647,8 @@ TEST(CardTabScroll, ProgramMovesFocusTheStepsFieldAndThePayStepEndsEditing) {
         EXPECT_EQ(tab->whatFieldSelected, fields[page]);
         EXPECT_TRUE(fields[page]->isFirstResponder());
         EXPECT_EQ(fields[page]->tintColor(), colorFromHexString("#F78E1E"));
-        EXPECT_EQ(log.contains("eXISTSSS txtMonthYear"), page == 1);
-        EXPECT_EQ(log.contains("eXISTSSS txtDocumentNumber"), page == 5);
+        EXPECT_EQ(log.contains("eXISTSSS txtMonthYear"), page == kStepExpiry);
+        EXPECT_EQ(log.contains("eXISTSSS txtDocumentNumber"), page == kStepDocument);
     }
     steps->setContentOffset({width * 7, 0});
     EXPECT_EQ(tab->whatFieldSelected, nullptr);
@@ -726,15 +728,15 @@ TEST(CardTabScroll, HiddenPlanesCuotasWithAndWithoutAPlanBlock) {
     Scope scope;
     testing::CardsTab fixture;
     auto tab = startedNewCardTab(fixture);
-    pageRow(*tab, {0, 7});
+    pageRow(*tab, {kStepCardNumber, kStepPay});
     auto pay = tab->scrollViewSteps()->subviews().back();
     EXPECT_EQ(tab->hiddenPlanesCuotas(true), nullptr);  // no plan block
     auto other = ui::View::create();
-    other->setTag(1);
+    other->setTag(kPayRowRemember);
     auto block = ui::View::create();
-    block->setTag(2);
+    block->setTag(kPayRowPlanBlock);
     auto later = ui::View::create();
-    later->setTag(2);
+    later->setTag(kPayRowPlanBlock);
     pay->addSubview(other);
     pay->addSubview(block);
     pay->addSubview(later);
@@ -743,7 +745,7 @@ TEST(CardTabScroll, HiddenPlanesCuotasWithAndWithoutAPlanBlock) {
     EXPECT_FALSE(later->isHidden());
     EXPECT_EQ(tab->hiddenPlanesCuotas(false), block);
     EXPECT_FALSE(block->isHidden());
-    pageRow(*tab, {0});
+    pageRow(*tab, {kStepCardNumber});
     EXPECT_EQ(tab->hiddenPlanesCuotas(false), nullptr);  // no pay step
 }
 

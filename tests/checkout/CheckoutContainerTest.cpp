@@ -2,6 +2,7 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/checkout/SecondController.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -462,7 +463,7 @@ TEST(CheckoutContainer, BackRemovesOnlyTaggedWindowViewsThenDismissesOrPops) {
         ASSERT_TRUE(harness.showCheckout());
         auto window = harness.window();
         auto tagged = ui::View::create({0, 0, 10, 10});
-        tagged->setTag(700);
+        tagged->setTag(kResultSheetTag);
         auto untagged = ui::View::create({0, 0, 10, 10});
         window->addSubview(tagged);
         window->addSubview(untagged);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Window.h"
@@ -66,7 +67,7 @@ TEST_F(CheckoutRender, ResultSheetWhereThePaymentFlowShowsIt) {
     tab->createViewThanks(true, "Su pago fue procesado con éxito. Número de pedido 000457.");
     // Where the payment flow slides it: under the header, opaque, tagged.
     auto sheet = tab->uiViewThanks;
-    sheet->setTag(700);
+    sheet->setTag(kResultSheetTag);
     ui::View::performWithoutAnimation([&] {
         sheet->setFrame({0, 64, sheet->frame().size.width, sheet->frame().size.height});
         sheet->setBackgroundColor(ui::Color::whiteColor());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/UserDefaults.h"
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Screen.h"
@@ -96,7 +97,7 @@ TEST_F(PaymentResultTest, TheHandlerTellsTheHostFirstThenShowsTheResult) {
         EXPECT_FALSE(tab->idicatorViewPayment->isAnimating());
         EXPECT_FALSE(tab->uibtnPay->isEnabled());
         ASSERT_TRUE(tab->uiViewThanks);
-        EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+        EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
         EXPECT_EQ(tab->uiViewThanks->window(), ui::Application::shared().keyWindow());
         // The message is the sheet's label; the transport text after "1009: " is the platform's own.
         bool found = false;
@@ -138,7 +139,8 @@ TEST_F(PaymentResultTest, WithoutHostEverythingElseHappens) {
     auto tab = makeTab(false, false);
     tab->setTarvoProtocol(std::weak_ptr<TarvoProtocol>());
     tab->processPayment(form(), std::nullopt);
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return tab->uiViewThanks->tag() == 700; }, 20));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+        [&] { return tab->uiViewThanks->tag() == kResultSheetTag; }, 20));
     EXPECT_TRUE(logged("ProcessPayment.Success: "));
 }
 
@@ -156,7 +158,7 @@ TEST_F(PaymentResultTest, TheResultViewSlidesUnderTheHeader) {
         const ui::Rect screen = ui::Screen::main().bounds();
         const double top = phone == Phone::tall ? 80 : 64;
         EXPECT_EQ(tab->uiViewThanks->frame(), (ui::Rect{0, top, screen.size.width, screen.size.height}));
-        EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+        EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
         EXPECT_EQ(tab->uiViewThanks->backgroundColor(), ui::Color::whiteColor());
         EXPECT_FALSE(history->isEnabled());
     }
@@ -173,7 +175,7 @@ TEST_F(PaymentResultTest, TheResultViewComesInWithoutCheckoutScreenOrHistoryButt
     tab->createViewThanks(false, "05: Denegada");
     tab->showMessageSaveCard();
     settleAnimations();
-    EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+    EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
     EXPECT_EQ(tab->uiViewThanks->frame().origin.y, 64);
 }
 

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
 #include "tests/checkout/support/PaymentFixture.h"
@@ -209,7 +210,7 @@ TEST_F(PaymentSaveTest, WithoutAStoredCardThePaymentGoesOnWithTheTypedCard) {
         EXPECT_FALSE(LocalStorageCardTokens::sharedInstance().get().has_value());
         EXPECT_FALSE(overlayUp());
         settleAnimations();
-        EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+        EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
     }
 }
 
@@ -269,7 +270,7 @@ TEST_F(PaymentSaveTest, ANoAnswerRegistrationEndsAtItsDeadlineAndThePaymentGoesO
     EXPECT_EQ(lastBody(kAuthorize)["payment"]["securityToken"], "");
     EXPECT_TRUE(logged("serviceDeviceData.e2: "));
     settleAnimations();
-    EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+    EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
 }
 
 TEST_F(PaymentSaveTest, WithoutOrderThePayActionRefusesInOrder) {

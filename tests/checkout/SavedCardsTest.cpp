@@ -6,6 +6,7 @@
 #include "tarvo/cardcapture/CardCapturePaymentViewController.h"
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/ActivityIndicator.h"
@@ -75,7 +76,7 @@ class SavedCardsTest : public ::testing::Test {
     }
     std::shared_ptr<SliderWallet> wallet() { return tab->sliderWallet(); }
     std::shared_ptr<ui::Button> removeButton(int page) {
-        return wallet()->getCardButton(tab->scrollViewCards(), page, 506);
+        return wallet()->getCardButton(tab->scrollViewCards(), page, kFaceRemoveButton);
     }
     std::vector<std::string> planBins() {
         std::vector<std::string> bins;
@@ -97,12 +98,12 @@ class SavedCardsTest : public ::testing::Test {
         cards->setContentOffset({page * cards->bounds().size.width, 0});
         harness->runUntilIdle();
     }
-    // The plan block of the pay step (tag 2 inside tag 7), if any.
+    // The plan block of the pay step, if any.
     std::shared_ptr<ui::View> planBlock() {
-        auto pay = tab->scrollViewSteps()->viewWithTag(7);
+        auto pay = tab->scrollViewSteps()->viewWithTag(kStepPay);
         if (!pay) return nullptr;
         for (const auto& subview : pay->subviews()) {
-            if (subview->tag() == 2) return subview;
+            if (subview->tag() == kPayRowPlanBlock) return subview;
         }
         return nullptr;
     }
@@ -133,7 +134,7 @@ TEST_F(SavedCardsTest, ThreeCardsGiveFourPagesAndTheFirstCardsSteps) {
     ASSERT_EQ(wallet()->cards.size(), 3u);
     EXPECT_EQ(wallet()->cards[2].lastPan, "0005");
     EXPECT_EQ(tab->scrollViewCards()->subviews().size(), 4u);
-    EXPECT_TRUE(tab->scrollViewCards()->viewWithTag(40003));
+    EXPECT_TRUE(tab->scrollViewCards()->viewWithTag(kSliderWalletPageTag + 3));
     EXPECT_FALSE(testing::presentedAlert());
     EXPECT_FALSE(tab->uiViewLoadingCardList->superview());
     // The first card needs its code (codeRequired): its step is shown and focused.
@@ -162,7 +163,7 @@ TEST_F(SavedCardsTest, NoSavedCardsGiveTheNewCardPageAndForm) {
     ASSERT_TRUE(show());
     EXPECT_TRUE(tab->cards.empty());
     EXPECT_EQ(tab->scrollViewCards()->subviews().size(), 1u);
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(0));  // the card-number step
+    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));  // the card-number step
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
     EXPECT_FALSE(testing::presentedAlert());
     EXPECT_FALSE(tab->uiViewLoadingCardList->superview());
@@ -239,16 +240,17 @@ TEST_F(SavedCardsTest, RemovingTheLastOfSeveralOrTheOnlyCardBuildsTheNewCardForm
     ASSERT_TRUE(removeWithConfirmation(1));
     ASSERT_EQ(wallet()->cards.size(), 1u);
     EXPECT_EQ(wallet()->currentPageCards, 1);  // now the new-card page
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(0));
+    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
-    EXPECT_EQ(wallet()->viewCard, tab->scrollViewCards()->viewWithTag(40001)->subviews().front());
+    EXPECT_EQ(wallet()->viewCard,
+              tab->scrollViewCards()->viewWithTag(kSliderWalletPageTag + 1)->subviews().front());
 
     showPage(0);
     ASSERT_TRUE(plansSettled());
     ASSERT_TRUE(removeWithConfirmation(0));
     EXPECT_TRUE(wallet()->cards.empty());
     EXPECT_EQ(tab->scrollViewCards()->subviews().size(), 1u);
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(0));
+    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
 }
 
@@ -297,7 +299,7 @@ TEST_F(SavedCardsTest, ARemovalFromAPageWithoutSavedCardSendsNothing) {
     ASSERT_TRUE(show());
     const std::size_t before = harness->simulator().requests().size();
     std::vector<bool> answers;
-    auto newCardClose = wallet()->getCardButton(tab->scrollViewCards(), 1, 506);
+    auto newCardClose = wallet()->getCardButton(tab->scrollViewCards(), 1, kFaceRemoveButton);
     tab->deleteApiCard(newCardClose, [&](bool removed) { answers.push_back(removed); });
     tab->deleteApiCard(ui::make<ui::Button>(), [&](bool removed) { answers.push_back(removed); });
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
@@ -328,7 +330,7 @@ TEST_F(SavedCardsTest, WithoutVendorIdentifierTheDeviceIsEmptyEverywhere) {
 TEST_F(SavedCardsTest, EachCameraTapPresentsAFreshNumberOnlyCaptureScreen) {
     ASSERT_TRUE(show());
     auto camera = wallet()->uiBtnCardScan;
-    ASSERT_EQ(camera->tag(), 507);
+    ASSERT_EQ(camera->tag(), kFaceCameraButton);
     std::vector<std::shared_ptr<CardCapturePaymentViewController>> shown;
     for (int tap = 0; tap < 2; ++tap) {
         camera->sendActions(ui::ControlEvent::touchUpInside);

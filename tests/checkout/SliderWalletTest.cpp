@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Device.h"
@@ -232,16 +233,16 @@ TEST_F(SliderWalletFaceTest, ElementFramesAndFontsPerDeviceGroup) {
         EXPECT_EQ(face->frame(), (ui::Rect{-10, 0, 320, 180}));
         EXPECT_EQ(face->layer().cornerRadius, 22);
         EXPECT_EQ(face->backgroundColor(), colorFromHexString("#07478E"));
-        EXPECT_EQ(face->viewWithTag(501)->frame(), g.brand);
-        EXPECT_EQ(face->viewWithTag(506)->frame(), g.close);
-        EXPECT_EQ(face->viewWithTag(507)->frame(), g.scan);
-        EXPECT_EQ(face->viewWithTag(502)->frame(), g.number);
-        EXPECT_EQ(face->viewWithTag(503)->frame(), g.expiry);
-        EXPECT_EQ(face->viewWithTag(504)->frame(), g.cvv);
-        EXPECT_EQ(face->viewWithTag(505)->frame(), g.holder);
-        auto number = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(502));
-        auto cvv = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(504));
-        auto holder = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(505));
+        EXPECT_EQ(face->viewWithTag(kFaceBrandImage)->frame(), g.brand);
+        EXPECT_EQ(face->viewWithTag(kFaceRemoveButton)->frame(), g.close);
+        EXPECT_EQ(face->viewWithTag(kFaceCameraButton)->frame(), g.scan);
+        EXPECT_EQ(face->viewWithTag(kFaceCardNumber)->frame(), g.number);
+        EXPECT_EQ(face->viewWithTag(kFaceExpiry)->frame(), g.expiry);
+        EXPECT_EQ(face->viewWithTag(kFaceSecurityCode)->frame(), g.cvv);
+        EXPECT_EQ(face->viewWithTag(kFaceHolderName)->frame(), g.holder);
+        auto number = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(kFaceCardNumber));
+        auto cvv = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(kFaceSecurityCode));
+        auto holder = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(kFaceHolderName));
         EXPECT_EQ(number->font(), ui::Font::boldSystemFont(g.numberSize));
         EXPECT_EQ(cvv->font(), ui::Font::boldSystemFont(g.otherSize - 2));
         EXPECT_EQ(holder->font(), ui::Font::boldSystemFont(g.otherSize));
@@ -260,11 +261,13 @@ TEST_F(SliderWalletFaceTest, ElementFramesAndFontsPerDeviceGroup) {
         EXPECT_EQ(help->title(ui::ControlState::normal), "?");
         EXPECT_EQ(help->titleLabel()->font().pointSize(), 11);
         // A saved card's face: brand and remove button shown, no camera, no logo row.
-        EXPECT_FALSE(face->viewWithTag(501)->isHidden());
-        EXPECT_FALSE(face->viewWithTag(506)->isHidden());
-        EXPECT_TRUE(face->viewWithTag(507)->isHidden());
-        EXPECT_FALSE(face->viewWithTag(508));
-        EXPECT_EQ(sizeForDevice().size(), 8u);
+        EXPECT_FALSE(face->viewWithTag(kFaceBrandImage)->isHidden());
+        EXPECT_FALSE(face->viewWithTag(kFaceRemoveButton)->isHidden());
+        EXPECT_TRUE(face->viewWithTag(kFaceCameraButton)->isHidden());
+        EXPECT_FALSE(face->viewWithTag(kFaceBrandLogos));
+        const SliderWallet::FaceSizes sizes = sizeForDevice();
+        EXPECT_EQ(sizes.ofSizeCardNumber, g.numberSize);
+        EXPECT_EQ(sizes.ofSizeOtherFields, g.otherSize);
     }
 }
 
@@ -288,7 +291,7 @@ TEST_F(SliderWalletFaceTest, TheBadgeColoursFollowTheFieldsColour) {
             EXPECT_EQ(button->titleColor(ui::ControlState::normal), colorFromHexString(c.title));
             EXPECT_EQ(button->backgroundColor(), colorFromHexString(c.background));
         }
-        auto label = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(502));
+        auto label = std::dynamic_pointer_cast<ui::Label>(face->viewWithTag(kFaceCardNumber));
         EXPECT_EQ(label->textColor(), colorFromHexString(c.fields));
     }
 }
@@ -299,10 +302,10 @@ TEST_F(SliderWalletFaceTest, TheNewCardFaceShowsCameraAndAcceptedLogos) {
     auto face =
         wallet->addViewCard(ui::make<ui::View>(ui::Rect{0, 0, 300, 180}), "card-visa", "Número de tarjeta",
                             "MM/AA", "CVC2", "", "#000000", "#fff", "#fff", true);
-    EXPECT_TRUE(face->viewWithTag(501)->isHidden());
-    EXPECT_TRUE(face->viewWithTag(506)->isHidden());
-    EXPECT_FALSE(face->viewWithTag(507)->isHidden());
-    auto row = face->viewWithTag(508);
+    EXPECT_TRUE(face->viewWithTag(kFaceBrandImage)->isHidden());
+    EXPECT_TRUE(face->viewWithTag(kFaceRemoveButton)->isHidden());
+    EXPECT_FALSE(face->viewWithTag(kFaceCameraButton)->isHidden());
+    auto row = face->viewWithTag(kFaceBrandLogos);
     ASSERT_TRUE(row);
     EXPECT_EQ(row, wallet->viewAvailableBrands);
     ASSERT_EQ(row->subviews().size(), 3u);
@@ -339,7 +342,7 @@ class SliderWalletCarouselTest : public ::testing::Test {
         return tags;
     }
     std::shared_ptr<ui::Button> removeButtonOf(int page) const {
-        return wallet->getCardButton(scroll, page, 506);
+        return wallet->getCardButton(scroll, page, kFaceRemoveButton);
     }
     int pushTo(double x, std::vector<bool>& reports) {
         scroll->setContentOffset({x, 0});
@@ -355,7 +358,7 @@ class SliderWalletCarouselTest : public ::testing::Test {
 
 TEST_F(SliderWalletCarouselTest, WithoutSavedCardsOnlyTheNewCardPageIsBuiltAndBound) {
     build({});
-    EXPECT_EQ(pageTags(), (std::vector<int>{40000}));
+    EXPECT_EQ(pageTags(), (std::vector<int>{kSliderWalletPageTag}));
     EXPECT_EQ(scroll->subviews()[0]->frame(), (ui::Rect{50, 0, 300, 180}));
     EXPECT_EQ(scroll->contentSize(), (ui::Size{400, 180}));
     EXPECT_TRUE(scroll->isPagingEnabled);
@@ -364,25 +367,26 @@ TEST_F(SliderWalletCarouselTest, WithoutSavedCardsOnlyTheNewCardPageIsBuiltAndBo
     EXPECT_EQ(wallet->viewCard, scroll->subviews()[0]->subviews()[0]);
     EXPECT_EQ(wallet->uilabelCardNumber->text(), "Número de tarjeta");
     EXPECT_EQ(wallet->uilabelCardExpired->text(), "MM/AA");
-    EXPECT_EQ(wallet->uiBtnCardScan->tag(), 507);
-    EXPECT_EQ(wallet->viewAvailableBrands->tag(), 508);
+    EXPECT_EQ(wallet->uiBtnCardScan->tag(), kFaceCameraButton);
+    EXPECT_EQ(wallet->viewAvailableBrands->tag(), kFaceBrandLogos);
 }
 
 TEST_F(SliderWalletCarouselTest, SavedCardsStand75PointsCloserThanThePagingWidth) {
     build({savedCard("411111", "1111", "t0"), savedCard(std::nullopt, std::nullopt, "t1"),
            savedCard("555555", "4444", "t2")});
-    EXPECT_EQ(pageTags(), (std::vector<int>{40000, 40001, 40002, 40003}));
+    EXPECT_EQ(pageTags(), (std::vector<int>{kSliderWalletPageTag, kSliderWalletPageTag + 1,
+                                            kSliderWalletPageTag + 2, kSliderWalletPageTag + 3}));
     EXPECT_EQ(pageXs(), (std::vector<double>{50, 375, 700, 1025}));
     EXPECT_EQ(scroll->contentSize(), (ui::Size{1600, 180}));
     EXPECT_EQ(wallet->pageGap(), 25);
-    EXPECT_EQ(wallet->getCardLabel(scroll, 0, 502)->text(), "***1111");
-    EXPECT_EQ(wallet->getCardLabel(scroll, 1, 502)->text(), "***");  // no last digits
-    EXPECT_EQ(wallet->getCardLabel(scroll, 2, 504)->text(), "CVC2");
+    EXPECT_EQ(wallet->getCardLabel(scroll, 0, kFaceCardNumber)->text(), "***1111");
+    EXPECT_EQ(wallet->getCardLabel(scroll, 1, kFaceCardNumber)->text(), "***");  // no last digits
+    EXPECT_EQ(wallet->getCardLabel(scroll, 2, kFaceSecurityCode)->text(), "CVC2");
     EXPECT_EQ(scroll->subviews()[0]->subviews()[0]->backgroundColor(), colorFromHexString("#07478E"));
     EXPECT_EQ(scroll->subviews()[1]->subviews()[0]->backgroundColor(),
               colorFromHexString("#04CFFF"));  // no BIN
     EXPECT_EQ(scroll->subviews()[3]->subviews()[0]->backgroundColor(), colorFromHexString("#000000"));
-    EXPECT_EQ(wallet->getCardLabel(scroll, 3, 502)->text(), "Número de tarjeta");
+    EXPECT_EQ(wallet->getCardLabel(scroll, 3, kFaceCardNumber)->text(), "Número de tarjeta");
     // Nothing is bound while saved cards are built.
     EXPECT_FALSE(wallet->viewCard->superview());
 }
@@ -391,13 +395,13 @@ TEST_F(SliderWalletCarouselTest, BindingFindsTheFaceElementsOrDetachedViews) {
     build({savedCard("411111", "1111", "t0")});
     wallet->mappingCardFields(0);
     EXPECT_EQ(wallet->viewCard, scroll->subviews()[0]->subviews()[0]);
-    EXPECT_EQ(wallet->uiimageCardType->tag(), 501);
+    EXPECT_EQ(wallet->uiimageCardType->tag(), kFaceBrandImage);
     EXPECT_EQ(wallet->uilabelCardCvv->text(), "CVC2");
-    EXPECT_EQ(wallet->uiBtnCardClose->tag(), 506);
-    EXPECT_EQ(wallet->uiBtnCardScan->tag(), 507);
+    EXPECT_EQ(wallet->uiBtnCardClose->tag(), kFaceRemoveButton);
+    EXPECT_EQ(wallet->uiBtnCardScan->tag(), kFaceCameraButton);
     EXPECT_FALSE(wallet->viewAvailableBrands->superview());  // a saved face has no logo row
 
-    for (int page : {7, -1, -40000}) {
+    for (int page : {7, -1, -kSliderWalletPageTag}) {
         SCOPED_TRACE(page);
         wallet->mappingCardFields(page);
         EXPECT_FALSE(wallet->viewCard->superview());
@@ -406,7 +410,7 @@ TEST_F(SliderWalletCarouselTest, BindingFindsTheFaceElementsOrDetachedViews) {
     }
     // A page view that holds no face.
     auto empty = ui::make<ui::View>(ui::Rect{2000, 0, 300, 180});
-    empty->setTag(40005);
+    empty->setTag(kSliderWalletPageTag + 5);
     scroll->addSubview(empty);
     wallet->mappingCardFields(5);
     EXPECT_FALSE(wallet->viewCard->superview());
@@ -494,19 +498,20 @@ TEST_F(SliderWalletCarouselTest, RemovingAMiddleCardClosesTheGapAndKeepsThePage)
     ASSERT_EQ(delegate->senders.size(), 1u);
     EXPECT_EQ(wallet->cards.size(), 2u);
     EXPECT_EQ(wallet->cards[1].token, "t2");
-    EXPECT_EQ(pageTags(), (std::vector<int>{40000, 40001, 40002}));
+    EXPECT_EQ(pageTags(),
+              (std::vector<int>{kSliderWalletPageTag, kSliderWalletPageTag + 1, kSliderWalletPageTag + 2}));
     EXPECT_EQ(pageXs(), (std::vector<double>{125, 450, 775}));  // the later pages moved one slot left
     EXPECT_EQ(scroll->contentSize(), (ui::Size{1200, 180}));
     EXPECT_EQ(wallet->currentPageCards, 1);
     EXPECT_EQ(delegate->applied, 1);
-    EXPECT_EQ(wallet->getCardLabel(scroll, 1, 502)->text(), "***0005");
+    EXPECT_EQ(wallet->getCardLabel(scroll, 1, kFaceCardNumber)->text(), "***0005");
 }
 
 TEST_F(SliderWalletCarouselTest, RemovingTheOnlyCardLeavesTheNewCardPageBound) {
     build({savedCard("411111", "1111", "t0")});
     wallet->deleteViewCard(removeButtonOf(0));
     EXPECT_TRUE(wallet->cards.empty());
-    EXPECT_EQ(pageTags(), (std::vector<int>{40000}));
+    EXPECT_EQ(pageTags(), (std::vector<int>{kSliderWalletPageTag}));
     EXPECT_EQ(pageXs(), (std::vector<double>{50}));  // 375 - 300 - 25
     EXPECT_EQ(scroll->contentSize(), (ui::Size{400, 180}));
     EXPECT_EQ(wallet->uilabelCardNumber->text(), "Número de tarjeta");
@@ -544,7 +549,7 @@ TEST_F(SliderWalletCarouselTest, ALateAnswerRemovesThePageItWasAskedFor) {
     delegate->pending[0](true);  // then the third card, wherever its page stands now
     ASSERT_EQ(wallet->cards.size(), 1u);
     EXPECT_EQ(wallet->cards[0].token, "t0");
-    EXPECT_EQ(pageTags(), (std::vector<int>{40000, 40001}));
+    EXPECT_EQ(pageTags(), (std::vector<int>{kSliderWalletPageTag, kSliderWalletPageTag + 1}));
     delegate->pending[0](true);  // an answer twice removes nothing more
     EXPECT_EQ(wallet->cards.size(), 1u);
 }

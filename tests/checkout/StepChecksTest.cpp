@@ -8,6 +8,7 @@
 
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/foundation/UrlSession.h"
@@ -151,13 +152,13 @@ class StepChecksTest : public ::testing::Test {
     }
     // Passes the number step, then runs the main queue until `arrived` holds.
     void passNumber(const std::string& formatted, const std::function<bool()>& arrived) {
-        goTo(0);
+        goTo(kStepCardNumber);
         typeNumber(formatted, "VISA");
         tab->btnGoNavigationRight();
         ASSERT_EQ(tab->currentPageSteps, 1);
         ASSERT_TRUE(pump(arrived));
     }
-    std::shared_ptr<ui::View> payStep() { return tab->getViewByTag(7); }
+    std::shared_ptr<ui::View> payStep() { return tab->getViewByTag(kStepPay); }
 
     testing::UiTestScope scope;
     std::shared_ptr<CardsController> tab = ui::make<CardsController>();
@@ -250,21 +251,21 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
     auto at = [this](int tag) { return [this, tag] { goTo(tag); }; };
     auto noStatus = [](S) {};
 
-    runStepTable(*this, *tab, 1, tab->txtMonthYear,
+    runStepTable(*this, *tab, kStepExpiry, tab->txtMonthYear,
                  {{"MM/YY", "12/30", E, 0, true, pass},
                   {"a month of 13", "13/99", E, 0, true, pass},
                   {"4 characters", "1230", E, 0, true, fail},
                   {"6 characters", "12/300", E, 0, true, fail},
                   {"empty", "", E, 0, true, fail}},
-                 noStatus, at(1), *steps);
-    runStepTable(*this, *tab, 2, tab->txtCvv,
+                 noStatus, at(kStepExpiry), *steps);
+    runStepTable(*this, *tab, kStepSecurityCode, tab->txtCvv,
                  {{"3 digits", "123", E, 0, true, pass},
                   {"4 digits", "1234", E, 0, true, pass},
                   {"2 digits", "12", E, 0, true, fail},
                   {"5 digits", "12345", E, 0, true, fail}},
-                 noStatus, at(2), *steps);
+                 noStatus, at(kStepSecurityCode), *steps);
     auto names = [this](S s) { tab->statusHolderName = s; };
-    runStepTable(*this, *tab, 3, tab->txtName,
+    runStepTable(*this, *tab, kStepNames, tab->txtName,
                  {{"letters and accents", "José Ñúñez", E, 0, true, pass},
                   {"apostrophe, hyphen", "O'Brien-Smith", E, 0, true, pass},
                   {"blanks only", "   ", E, 0, true, pass},
@@ -274,14 +275,14 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
                   {"Cyrillic", "Анна", E, 0, true, fail},
                   {"visible: no check", "", V, 0, true, move},
                   {"empty and disabled: passed as it stands", "", E, 0, false, move}},
-                 names, at(3), *steps);
-    runStepTable(*this, *tab, 4, tab->txtLastname,
+                 names, at(kStepNames), *steps);
+    runStepTable(*this, *tab, kStepLastNames, tab->txtLastname,
                  {{"letters", "Quispe Mamani", E, 0, true, pass},
                   {"a digit", "Quispe2", E, 0, true, fail},
                   {"disabled", "", E, 0, false, move}},
-                 names, at(4), *steps);
+                 names, at(kStepLastNames), *steps);
     auto document = [this](S s) { tab->statusDocument = s; };
-    runStepTable(*this, *tab, 5, tab->txtDocumentNumber,
+    runStepTable(*this, *tab, kStepDocument, tab->txtDocumentNumber,
                  {{"DNI of 8 digits", "12345678", E, 0, true, pass},
                   {"DNI of 7 digits", "1234567", E, 0, true, fail},
                   {"DNI with a letter", "1234567a", E, 0, true, fail},
@@ -295,9 +296,9 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
                   {"another row", "x", E, 9, true, nothing},
                   {"visible: no check", "", V, 0, true, move},
                   {"empty and disabled", "", E, 0, false, move}},
-                 document, at(5), *steps);
+                 document, at(kStepDocument), *steps);
     auto email = [this](S s) { tab->statusEmail = s; };
-    runStepTable(*this, *tab, 6, tab->txtEmail,
+    runStepTable(*this, *tab, kStepEmail, tab->txtEmail,
                  {{"address", "ana.q+pago@tienda.com.pe", E, 0, true, pass},
                   {"no full stop after @", "ana@tienda", E, 0, true, fail},
                   {"one letter at the end", "ana@tienda.p", E, 0, true, fail},
@@ -307,23 +308,23 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
                   {"undefined is checked", "ana@tienda.pe", U, 0, true, pass},
                   {"undefined, wrong", "ana@", U, 0, true, fail},
                   {"disabled", "", E, 0, false, move}},
-                 email, at(6), *steps);
+                 email, at(kStepEmail), *steps);
     EXPECT_TRUE(log.contains("trigger document"));
 
     // The pay step: the right arrow does nothing.
-    goTo(7);
+    goTo(kStepPay);
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 7);
 }
 
 TEST_F(StepChecksTest, LastNamesWithVisibleNamesMoveOnePageAsTheyStand) {
     buildForm();
-    tab->removeStep(5);
-    tab->removeStep(6);  // 0 1 2 3 4 7: the last names are next to the pay step
+    tab->removeStep(kStepDocument);
+    tab->removeStep(kStepEmail);  // the last names are next to the pay step now
     tab->statusHolderName = StatusField::visible;
     tab->txtLastname->setEnabled(true);
     tab->txtLastname->setTextColor(kGrey);
-    goTo(4);
+    goTo(kStepLastNames);
     tab->btnNavigationLeft->setHidden(true);
     tab->btnNavigationRight->setHidden(false);
     steps->setContentOffset({4 * W, 9});
@@ -341,14 +342,14 @@ TEST_F(StepChecksTest, DynamicModeTakesTheStatusesOfTheStoredReply) {
     tab->paymentDynamicFields = true;
 
     // No reply yet: names do nothing; document and e-mail log "error"; the security code stays.
-    for (int tag : {3, 5, 6}) {
+    for (int tag : {kStepNames, kStepDocument, kStepEmail}) {
         goTo(tag);
         const int page = tab->currentPageSteps;
         tab->btnGoNavigationRight();
         EXPECT_EQ(tab->currentPageSteps, page) << tag;
     }
     EXPECT_TRUE(log.contains("error"));
-    goTo(2);
+    goTo(kStepSecurityCode);
     tab->txtCvv->setText("123");
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 2);
@@ -360,7 +361,7 @@ TEST_F(StepChecksTest, DynamicModeTakesTheStatusesOfTheStoredReply) {
     fields.cardHolderDocument = "3";
     fields.cardHolderEmail = "3";
     tab->modelPaymentFields = fields;
-    goTo(2);
+    goTo(kStepSecurityCode);
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 3);
     // The visible names are preset and locked: both name steps pass without a check.
@@ -390,7 +391,7 @@ TEST_F(StepChecksTest, DynamicModeTakesTheStatusesOfTheStoredReply) {
     fields.cardHolderDocument = "2";
     tab->modelPaymentFields = fields;
     tab->txtDocumentNumber->setEnabled(true);
-    goTo(5);
+    goTo(kStepDocument);
     log.clear();
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 6);
@@ -399,7 +400,7 @@ TEST_F(StepChecksTest, DynamicModeTakesTheStatusesOfTheStoredReply) {
     // On a saved card's page the security code moves on without the holder steps.
     tab->modelPaymentFields.reset();
     tab->sliderWallet()->cards.push_back(ModelCardResult{});
-    goTo(2);
+    goTo(kStepSecurityCode);
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 3);
 }
@@ -414,12 +415,17 @@ TEST_F(StepChecksTest, HolderPresetsFollowEachGroupsStatus) {
         bool namesEnabled, documentEnabled, emailEnabled;
         std::string caption;
     };
+    const std::vector<int> every = {kStepCardNumber, kStepExpiry,   kStepSecurityCode, kStepNames,
+                                    kStepLastNames,  kStepDocument, kStepEmail,        kStepPay};
+    const std::vector<int> cardOnly = {kStepCardNumber, kStepExpiry, kStepSecurityCode, kStepPay};
+    const std::vector<int> noDocument = {kStepCardNumber, kStepExpiry, kStepSecurityCode, kStepNames,
+                                         kStepLastNames,  kStepEmail,  kStepPay};
     const Case cases[] = {
-        {"all editable", "3", "3", "3", {0, 1, 2, 3, 4, 5, 6, 7}, true, true, true, "Datos del titular"},
-        {"all visible", "2", "2", "2", {0, 1, 2, 3, 4, 5, 6, 7}, false, false, false, "Ana Quispe"},
-        {"all hidden", "1", "1", "1", {0, 1, 2, 7}, false, false, false, "***1111"},
-        {"all undefined", std::nullopt, "", std::nullopt, {0, 1, 2, 7}, false, false, false, "***1111"},
-        {"mixed", "2", "1", "3", {0, 1, 2, 3, 4, 6, 7}, false, false, true, "Ana Quispe"},
+        {"all editable", "3", "3", "3", every, true, true, true, "Datos del titular"},
+        {"all visible", "2", "2", "2", every, false, false, false, "Ana Quispe"},
+        {"all hidden", "1", "1", "1", cardOnly, false, false, false, "***1111"},
+        {"all undefined", std::nullopt, "", std::nullopt, cardOnly, false, false, false, "***1111"},
+        {"mixed", "2", "1", "3", noDocument, false, false, true, "Ana Quispe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,17 +453,17 @@ TEST_F(StepChecksTest, HolderPresetsFollowEachGroupsStatus) {
             for (std::size_t i = 0; i < steps->subviews().size(); ++i)
                 EXPECT_NEAR(steps->subviews()[i]->frame().origin.x, double(i) * W, 1e-9);
             EXPECT_EQ(tab->sliderWallet()->uilabelCardNumber->text().value_or(""), c.caption);
-            if (pageOf(3) >= 0) {
+            if (pageOf(kStepNames) >= 0) {
                 EXPECT_EQ(tab->txtName->text(), "Ana");
                 EXPECT_EQ(tab->txtLastname->text(), "Quispe");
                 EXPECT_EQ(tab->txtName->isEnabled(), c.namesEnabled);
                 EXPECT_EQ(tab->txtLastname->isEnabled(), c.namesEnabled);
             }
-            if (pageOf(5) >= 0) {
+            if (pageOf(kStepDocument) >= 0) {
                 EXPECT_EQ(tab->txtDocumentNumber->text(), "");
                 EXPECT_EQ(tab->txtDocumentNumber->isEnabled(), c.documentEnabled);
             }
-            if (pageOf(6) >= 0) {
+            if (pageOf(kStepEmail) >= 0) {
                 EXPECT_EQ(tab->txtEmail->text(), "ana@tienda.pe");
                 EXPECT_EQ(tab->txtEmail->isEnabled(), c.emailEnabled);
             }
@@ -488,7 +494,7 @@ TEST_F(StepChecksTest, NumberFailuresTurnItRedAndAskNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        goTo(0);
+        goTo(kStepCardNumber);
         typeNumber(c.number, c.brand);
         tab->txtCardNumber->setTextColor(kGrey);
         tab->btnGoNavigationRight();
@@ -517,7 +523,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     tab->dropDownPayTypeIndex = 1;
     tab->dropDownDueTypeIndex = 2;
 
-    goTo(0);
+    goTo(kStepCardNumber);
     typeNumber("4111 1111 1111 1111", "VISA");
     ASSERT_TRUE(tab->txtCardNumber->isFirstResponder());
     tab->btnGoNavigationRight();
@@ -537,7 +543,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_FALSE(tab->modelQuotaPlan);
     EXPECT_FALSE(tab->dropDownPayTypeIndex);
     EXPECT_FALSE(tab->dropDownDueTypeIndex);
-    EXPECT_EQ(row(payStep(), 2), nullptr);  // the hidden block went with the old number
+    EXPECT_EQ(row(payStep(), kPayRowPlanBlock), nullptr);  // the hidden block went with the old number
 
     ASSERT_TRUE(pump([&] { return doneCount() >= 2 && tab->modelPaymentFields && tab->modelQuotaPlan; }));
     auto plans = requestsTo("/payment/getPlanQuota");
@@ -561,7 +567,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_TRUE(log.contains("getPlanesCuotas.Add.Success.0"));
     EXPECT_FALSE(log.contains("not paymentDynamicFields"));
     EXPECT_EQ(tab->modelPaymentFields->cardHolderEmail, "1");
-    EXPECT_NE(row(payStep(), 2), nullptr);
+    EXPECT_NE(row(payStep(), kPayRowPlanBlock), nullptr);
     // Nothing is rebuilt on arrival: the holder steps wait for the security code.
     EXPECT_EQ(steps->subviews().size(), 8u);
 }
@@ -633,14 +639,14 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         buildForm();
         log.clear();
         const std::size_t before = doneCount();
-        goTo(0);
+        goTo(kStepCardNumber);
         typeNumber(luhnNumber(c.bin), "VISA");
         tab->btnGoNavigationRight();
         ASSERT_EQ(tab->currentPageSteps, 1);
         ASSERT_TRUE(pump([&] { return doneCount() > before && log.contains("getPlanesCuotas."); }));
         EXPECT_TRUE(log.contains(c.logLine)) << ::testing::PrintToString(log.lines());
         auto pay = payStep();
-        EXPECT_EQ(row(pay, 2) != nullptr, c.block);
+        EXPECT_EQ(row(pay, kPayRowPlanBlock) != nullptr, c.block);
         EXPECT_EQ(tab->uibtnPay->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->btnRememberCard->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->uibtnPay->backgroundColor(),
@@ -649,13 +655,13 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         EXPECT_EQ(tab->viewMessageError->isHidden(), c.errorText.empty());
         if (c.block) {
             // Under the remember row (10 + 45), the pay row and the error text below the block.
-            EXPECT_NEAR(row(pay, 2)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, 3)->frame().origin.y, 155.1, 1e-9);
-            EXPECT_NEAR(row(pay, 4)->frame().origin.y, 200.1, 1e-9);
-            EXPECT_FALSE(row(pay, 2)->isHidden());
+            EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 155.1, 1e-9);
+            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 200.1, 1e-9);
+            EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
         } else {
-            EXPECT_NEAR(row(pay, 3)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, 4)->frame().origin.y, 100, 1e-9);
+            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 100, 1e-9);
         }
         EXPECT_EQ(tab->modelQuotaPlan.has_value(), c.stored);
     }
@@ -669,25 +675,25 @@ TEST_F(StepChecksTest, PlanBlockInsertionRemovalAndHiding) {
                          std::vector<ModelQuotaPlanList>{{1, 10, "1", "3", "Sin intereses", "3 cuotas"}}};
     // Without a remember row the block goes to y 0.
     tab->addFieldPayPlansCuotas(reply);
-    EXPECT_NEAR(row(pay, 2)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, 3)->frame().origin.y, 100.1, 1e-9);
-    EXPECT_NEAR(row(pay, 4)->frame().origin.y, 145.1, 1e-9);
+    EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 145.1, 1e-9);
     // A second reply replaces the block: one at most.
     tab->addFieldPayPlansCuotas(reply);
     int blocks = 0;
-    for (const auto& view : pay->subviews()) blocks += view->tag() == 2;
+    for (const auto& view : pay->subviews()) blocks += view->tag() == kPayRowPlanBlock;
     EXPECT_EQ(blocks, 1);
     tab->hiddenPlanes(true);
-    EXPECT_TRUE(row(pay, 2)->isHidden());
-    EXPECT_NEAR(row(pay, 3)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_TRUE(row(pay, kPayRowPlanBlock)->isHidden());
+    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
     tab->hiddenPlanes(false);
-    EXPECT_FALSE(row(pay, 2)->isHidden());
+    EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
     tab->removeFieldPayPlansCuotas();
-    EXPECT_EQ(row(pay, 2), nullptr);
-    EXPECT_NEAR(row(pay, 3)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, 4)->frame().origin.y, 45, 1e-9);
+    EXPECT_EQ(row(pay, kPayRowPlanBlock), nullptr);
+    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 45, 1e-9);
     tab->removeFieldPayPlansCuotas();  // nothing to remove: nothing moves
-    EXPECT_NEAR(row(pay, 3)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
     tab->hiddenPlanes(true);
 
     auto alert = tab->alertPlanesInfo();
@@ -759,11 +765,11 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
     engines.setPaymentFields("555555", {{"cardHolderName", "3"}});
     simulator().holdReplies("/payment-engine-rest/payment/");
 
-    goTo(0);
+    goTo(kStepCardNumber);
     typeNumber("4111 1111 1111 1111", "VISA");
     tab->btnGoNavigationRight();
     ASSERT_TRUE(simulator().waitForHeldReplies(2, 15));
-    goTo(0);
+    goTo(kStepCardNumber);
     typeNumber("5555 5555 5555 4444", "MSCD");
     tab->btnGoNavigationRight();
     ASSERT_TRUE(simulator().waitForHeldReplies(4, 15));
@@ -771,7 +777,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
     // The later number's replies first, then the earlier one's.
     ASSERT_TRUE(simulator().releaseHeldReply(2));
     ASSERT_TRUE(simulator().releaseHeldReply(2));
-    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && row(payStep(), 2); }));
+    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && row(payStep(), kPayRowPlanBlock); }));
     simulator().stopHoldingReplies();
     ASSERT_TRUE(pump([&] {
         return log.contains("getPlanesCuotas.Outdated") && log.contains("paymentDynamicFields.Outdated");
@@ -780,7 +786,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
     EXPECT_EQ(tab->modelPaymentFields->cardHolderName, "3");
     EXPECT_EQ(tab->dropDownPayType->dataSource(), (std::vector<std::string>{"Forma de Pago", "Plan nuevo"}));
     int blocks = 0;
-    for (const auto& view : payStep()->subviews()) blocks += view->tag() == 2;
+    for (const auto& view : payStep()->subviews()) blocks += view->tag() == kPayRowPlanBlock;
     EXPECT_EQ(blocks, 1);
 }
 
@@ -789,11 +795,11 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
 TEST_F(StepChecksTest, PayStepWithPlansAndAfterARefusalLookAsTheyShould) {
     simulator().engines().setPlanReply("411111", "00", "OK", enginesim::SimulatedEngines::defaultPlans());
     buildForm();
-    passNumber("4111 1111 1111 1111", [&] { return row(payStep(), 2) != nullptr; });
+    passNumber("4111 1111 1111 1111", [&] { return row(payStep(), kPayRowPlanBlock) != nullptr; });
     tab->dropDownPayType->selectionAction(1, "Sin intereses");
     tab->dropDownDueType->selectionAction(1, "3 cuotas");
     tab->btnRememberCard->sendActions(ui::ControlEvent::touchUpInside);
-    goTo(7);
+    goTo(kStepPay);
     scope.runUntilIdle();
     EXPECT_TRUE(testing::matchesReferenceImage(
         *testing::renderView(*steps, 2), std::string(TARVO_CHECKOUT_REFERENCE_DIR) + "/steps-pay-plans.png"));
@@ -802,7 +808,7 @@ TEST_F(StepChecksTest, PayStepWithPlansAndAfterARefusalLookAsTheyShould) {
     tab->btnRememberCard->sendActions(ui::ControlEvent::touchUpInside);  // unticked again
     ASSERT_FALSE(tab->rememberCard);
     passNumber(luhnNumber("451111"), [&] { return !tab->uibtnPay->isEnabled(); });
-    goTo(7);
+    goTo(kStepPay);
     scope.runUntilIdle();
     EXPECT_TRUE(
         testing::matchesReferenceImage(*testing::renderView(*steps, 2),

@@ -7,6 +7,7 @@
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/checkout/TarvoProtocol.h"
 #include "tarvo/platform/foundation/LogMasking.h"
@@ -201,15 +202,17 @@ class Run {
                 fail("find the current step");
                 return;
             }
-            if (step->tag() == 7) break;
-            static const std::map<int, std::string> names = {
-                {3, "name"}, {4, "last-name"}, {5, "document"}, {6, "email"}};
+            if (step->tag() == kStepPay) break;
+            static const std::map<int, std::string> names = {{kStepNames, "name"},
+                                                             {kStepLastNames, "last-name"},
+                                                             {kStepDocument, "document"},
+                                                             {kStepEmail, "email"}};
             const auto named = names.find(step->tag());
             if (named != names.end()) {
-                const std::string& value = step->tag() == 3   ? options_.firstName
-                                           : step->tag() == 4 ? options_.lastName
-                                           : step->tag() == 5 ? options_.documentNumber
-                                                              : options_.email;
+                const std::string& value = step->tag() == kStepNames       ? options_.firstName
+                                           : step->tag() == kStepLastNames ? options_.lastName
+                                           : step->tag() == kStepDocument  ? options_.documentNumber
+                                                                           : options_.email;
                 auto field = std::dynamic_pointer_cast<ui::TextField>(window_->firstResponder());
                 if (field && field->isEnabled()) {
                     say("typing " + named->second);
@@ -243,8 +246,8 @@ class Run {
         }
         advance(0.6);
         screen("result");
-        outcome_.completed =
-            tab_->uiViewThanks && tab_->uiViewThanks->tag() == 700 && tab_->uiViewThanks->window() == window_;
+        outcome_.completed = tab_->uiViewThanks && tab_->uiViewThanks->tag() == kResultSheetTag &&
+                             tab_->uiViewThanks->window() == window_;
         if (!outcome_.completed) fail("show the result view");
     }
 
