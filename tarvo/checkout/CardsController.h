@@ -47,15 +47,30 @@ const std::string& INPUTS_TINT_COLOR();
 
 // The card tab of the checkout: the saved-card carousel above a step-by-step card form, the overlays and the
 // payment. One class in several source files, one per area:
-//   CardsController.cpp            state, initialisers, tab info, accessors
+//   CardsController.cpp            the focus tint, initialisers, tab info, the carousel accessor
 //   CardsControllerConstrains.cpp  layout and per-device sizes
-//   CardsControllerOverlays.cpp    loading overlays, result sheet, finish
-//   CardsControllerStart.cpp       settings from the order, accepted brands, start-up, scroll synchronisation
-//   CardsControllerWallet.cpp      saved-card list, removal, saved-card steps, carousel delegate
-//   CardsControllerForm.cpp        step builders, arrows and paging, plan block
-//   CardsControllerSteps.cpp       step checks, holder presets, instalment plans
-//   CardsControllerInput.cpp       keystroke filter, live card face, card-capture hand-off
-//   CardsControllerPayment.cpp     pay action, tokenisation, authorisation, result
+//   CardsControllerOverlays.cpp    view loading, loading overlays, payment overlay, result sheet, finish
+//   CardsControllerStart.cpp       scene and appearance, settings from the order, accepted brands, start-up,
+//                                  new-card and saved-card step rows, scroll synchronisation, page changes
+//   CardsControllerWallet.cpp      saved-card list, removal, saved-card steps and their plan look-up,
+//                                  carousel delegate
+//   CardsControllerForm.cpp        the row of steps, step builders, pay-step rows, plan block layout,
+//                                  arrows and paging, drop-down buttons
+//   CardsControllerSteps.cpp       the right arrow's step checks, holder presets, the replies of the number's
+//                                  plan and payment-field look-ups
+//   CardsControllerPlans.cpp       the plan block filled from a plan reply, its removal and hiding, the plan
+//                                  choice, the plans alert
+//   CardsControllerInput.cpp       keystroke filter, the wall-clock month and year
+//   CardsControllerFace.cpp        the live card face: number font, reset, flip, brand look
+//   CardsControllerScan.cpp        card-capture hand-off
+//   CardsControllerPayment.cpp     form values, pay action, storing the typed card in the wallet
+//   CardsControllerAuthorize.cpp   plan gate, the authorisation request, ending an attempt that sends nothing
+//   CardsControllerResult.cpp      the authorisation's result, the saved-card message, the token store
+// Beside them:
+//   CheckoutStoryboard.{h,cpp}     the scene's views and outlets
+//   CheckoutTags.h                 the view tags: steps, pay-step rows, carousel pages, face elements, result
+//   CardEncryptor.{h,cpp}          the card fields of one payment attempt, encrypted with the order's key
+//                                  parsed once
 class CardsController : public ui::ViewController,
                         public IndicatorInfoProvider,
                         public SliderWalletDelegate,
@@ -290,27 +305,49 @@ class CardsController : public ui::ViewController,
 
   public:
     // ======================================================================================
-    // Step checks, holder presets, instalment plans (CardsControllerSteps.cpp)
+    // Step checks, holder presets, look-up replies (CardsControllerSteps.cpp)
     // ======================================================================================
+    // The check of the step shown (by its tag); a step that passes moves the form on.
     virtual void btnGoNavigationRight();
     // False when no payment-field reply is stored (nothing changes then).
     virtual bool triggerEditableFields();
+    // Replies of the plan and payment-field look-ups; `generation` is the number pass that asked.
+    virtual void planesCuotasCompleted(std::uint64_t generation, bool success,
+                                       const std::optional<foundation::Data>& data);
+    virtual void paymentFieldsCompleted(std::uint64_t generation, bool success, const ErrorModelPtr& error,
+                                        const std::optional<ModelPaymentFields>& fields);
+    // Counts the passes of the number step: a look-up reply of an older pass is ignored.
+    std::uint64_t lookupGeneration = 0;
+
+    // ======================================================================================
+    // Instalment plans of the pay step (CardsControllerPlans.cpp)
+    // ======================================================================================
     virtual void removeFieldPayPlansCuotas();
     virtual void hiddenPlanes(bool hidden);
     virtual std::shared_ptr<ui::View> addFieldPayPlanesCuotas(const std::shared_ptr<ui::View>& contentView,
                                                               double positionY, const ModelQuotaPlan& app);
     virtual void addFieldPayPlansCuotas(const ModelQuotaPlan& app);
     virtual std::shared_ptr<ui::AlertController> alertPlanesInfo();
-    // Replies of the plan and payment-field look-ups; `generation` is the number pass that asked.
-    virtual void planesCuotasCompleted(std::uint64_t generation, bool success,
-                                       const std::optional<foundation::Data>& data);
-    virtual void paymentFieldsCompleted(std::uint64_t generation, bool success, const ErrorModelPtr& error,
-                                        const std::optional<ModelPaymentFields>& fields);
     // The plan list's selection handler, reading the lists of the reply its block was built from.
     virtual void selectPayType(const ModelQuotaPlan& app, int index, const std::string& item);
-    // Counts the passes of the number step: a look-up reply of an older pass is ignored.
-    std::uint64_t lookupGeneration = 0;
 
+  protected:
+    // The right arrow's check of each step. The number step, once it passes, resets the pay step for the
+    // new number and starts the number's look-ups.
+    void checkCardNumberStep();
+    void checkExpiryStep();
+    void checkSecurityCodeStep();
+    void checkNamesStep();
+    void checkLastNamesStep();
+    void checkDocumentStep();
+    void checkEmailStep();
+    // The plan block, its reply and choices of the previous number go; the pay button and the remember
+    // radio are enabled again and the error text is emptied.
+    void resetPayStepForNewNumber();
+    // The plan and payment-field look-ups of the number's first six digits, as a new pass.
+    void lookUpNumber();
+
+  public:
     // ======================================================================================
     // Keystroke filter (CardsControllerInput.cpp), live card face (CardsControllerFace.cpp),
     // card-capture hand-off (CardsControllerScan.cpp)

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/MatchesPredicate.h"
@@ -85,205 +86,235 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
     return text.substr(0, end);
 }
 
+// The step's field passes: black again, and on to the next page.
+void pass(CardsController& tab, ui::TextField& field) {
+    field.setTextColor(ui::Color::blackColor());
+    tab.nextPage();
+}
+
+// The step's field is refused: it turns red and the form stays where it is.
+void fail(ui::TextField& field) {
+    field.setTextColor(ui::Color::redColor());
+}
+
+void check(CardsController& tab, ui::TextField& field, bool ok) {
+    ok ? pass(tab, field) : fail(field);
+}
+
+// A holder field the user cannot edit cannot be corrected either: its step is passed as it stands.
+bool passDisabledHolder(CardsController& tab, const ui::TextField& field) {
+    if (field.isEnabled()) return false;
+    tab.nextPage();
+    return true;
+}
+
+// The document number by the rule of its kind; `logDni` adds the console lines of the DNI rule.
+void checkDocumentNumber(CardsController& tab, ui::TextField& field, DocumentType kind, bool logDni) {
+    const std::string& text = field.text();
+    switch (kind) {
+        case DocumentType::DNI: {
+            const bool ok = length(field) == 8 && isNumeric(text);
+            if (ok) {
+                field.setTextColor(ui::Color::blackColor());
+                if (logDni) foundation::log("1");
+                tab.nextPage();
+            } else {
+                if (logDni) foundation::log("2");
+                fail(field);
+            }
+            return;
+        }
+        case DocumentType::CARNET_EXT:
+        case DocumentType::PASAPORTE:
+            check(tab, field, length(field) == 12 && isAlphanumeric(text));
+            return;
+        default:
+            return;  // kinds without a rule are not checked
+    }
+}
+
 }  // namespace
 
-// ---- The right arrow
+// ---- The right arrow: the check of the step shown, which moves on when it passes.
 
 void CardsController::btnGoNavigationRight() {
-    const int tag = getCurrentContentView()->tag();
-    auto pass = [this](ui::TextField& field) {
-        field.setTextColor(ui::Color::blackColor());
-        nextPage();
-    };
-    auto fail = [](ui::TextField& field) { field.setTextColor(ui::Color::redColor()); };
-    auto check = [&](ui::TextField& field, bool ok) { ok ? pass(field) : fail(field); };
-
-    // A holder field the user cannot edit cannot be corrected either: its step is passed as it stands.
-    auto disabledHolder = [&](ui::TextField& field) {
-        if (field.isEnabled()) return false;
-        nextPage();
-        return true;
-    };
-
-    switch (tag) {
-        case 0: {
-            ui::TextField& field = *txtCardNumber;
-            const std::size_t n = length(field);
-            const auto wallet = sliderWallet();
-            const auto brands = wallet->setBrandsCodesToEnums(wallet->cardsBrands);
-            if (n < 12 || n > 19 || !cardTypeName ||
-                !ValidateCard::validate(field.text(), true, true, true, brands)) {
-                fail(field);
-                return;
-            }
-            view()->endEditing(true);
-            field.setTextColor(ui::Color::blackColor());
-            if (wallet->uilabelCardNumber)
-                wallet->uilabelCardNumber->setText("***" + lastGroup(field.text()));
-            removeFieldPayPlansCuotas();
-            // The block of the previous number is gone, and so are its reply and choices.
-            modelQuotaPlan.reset();
-            dropDownPayTypeIndex.reset();
-            dropDownDueTypeIndex.reset();
-            uibtnPay->setEnabled(true);
-            if (auto colour = uibtnPay->backgroundColor())
-                uibtnPay->setBackgroundColor(colour->withAlphaComponent(1.0));
-            btnRememberCard->setEnabled(true);
-            viewMessageError->setText("");
-            viewMessageError->setHidden(true);
-
-            const std::string bin = firstCharacters(withoutBlanks(field.text()), 6);
-            const std::uint64_t generation = ++lookupGeneration;
-            auto self = std::static_pointer_cast<CardsController>(shared_from_this());
-            if (enablePlanQuota) {
-                serviceVADEZ->getPlanesCuotas(bin, [self, generation](bool success, ErrorModelPtr,
-                                                                      std::optional<foundation::Data> data) {
-                    self->planesCuotasCompleted(generation, success, data);
-                });
-            }
-            if (paymentDynamicFields) {
-                serviceVADEZ->getPaymentFields(
-                    bin, [self, generation](bool success, ErrorModelPtr error,
-                                            std::optional<ModelPaymentFields> fields) {
-                        self->paymentFieldsCompleted(generation, success, error, fields);
-                    });
-            } else {
-                foundation::log("not paymentDynamicFields");
-            }
-            txtCvv->setText("");
-            txtMonthYear->setText("");
-            txtDocumentNumber->setText("");
-            nextPage();
-            return;
-        }
-        case 1:
-            check(*txtMonthYear, length(*txtMonthYear) == 5);
-            return;
-        case 2: {
-            ui::TextField& field = *txtCvv;
-            const std::size_t n = length(field);
-            if (n != 3 && n != 4) {
-                fail(field);
-                return;
-            }
-            field.setTextColor(ui::Color::blackColor());
-            const auto wallet = sliderWallet();
-            if (wallet->getCurrentPageCards() != int(wallet->cards.size()) || !paymentDynamicFields) {
-                nextPage();
-            } else if (triggerEditableFields()) {
-                nextPage();
-            } else {
-                foundation::log("incorect");
-            }
-            return;
-        }
-        case 3: {
-            ui::TextField& field = *txtName;
-            if (disabledHolder(field)) return;
-            if (!paymentDynamicFields) {
-                if (statusHolderName == StatusField::visible) {
-                    nextPage();
-                } else {
-                    check(field, namePattern().evaluate(field.text()));
-                }
-                return;
-            }
-            if (!modelPaymentFields) return;
-            if (modelPaymentFields->statusHolderName() == StatusField::visible) {
-                nextPage();
-            } else {
-                check(field, namePattern().evaluate(field.text()));
-            }
-            return;
-        }
-        case 4: {
-            ui::TextField& field = *txtLastname;
-            if (disabledHolder(field)) return;
-            if (statusHolderName == StatusField::visible) {
-                // One page on, as it stands: no clamping and no change of the arrows.
-                currentPageSteps += 1;
-                if (auto scroll = scrollViewSteps())
-                    scroll->setContentOffset(
-                        {currentPageSteps * widthscrollViewSteps, scroll->contentOffset().y});
-                return;
-            }
-            check(field, namePattern().evaluate(field.text()));
-            return;
-        }
-        case 5: {
-            foundation::log("trigger document");
-            ui::TextField& field = *txtDocumentNumber;
-            const DocumentType kind = documentKind(modelDocumentType.index);
-            if (disabledHolder(field)) return;
-            auto documentCheck = [&](bool logDni) {
-                const std::string& text = field.text();
-                switch (kind) {
-                    case DocumentType::DNI: {
-                        const bool ok = length(field) == 8 && isNumeric(text);
-                        if (ok) {
-                            field.setTextColor(ui::Color::blackColor());
-                            if (logDni) foundation::log("1");
-                            nextPage();
-                        } else {
-                            if (logDni) foundation::log("2");
-                            fail(field);
-                        }
-                        return;
-                    }
-                    case DocumentType::CARNET_EXT:
-                    case DocumentType::PASAPORTE:
-                        check(field, length(field) == 12 && isAlphanumeric(text));
-                        return;
-                    default:
-                        return;  // kinds without a rule are not checked
-                }
-            };
-            if (!paymentDynamicFields) {
-                if (statusDocument == StatusField::visible) {
-                    nextPage();
-                } else {
-                    documentCheck(false);
-                }
-                return;
-            }
-            if (!modelPaymentFields) {
-                foundation::log("error");
-                return;
-            }
-            const StatusField status = modelPaymentFields->statusDocument();
-            if (status == StatusField::visible) nextPage();
-            foundation::log("app.statusDocument(): ", caseName(status));
-            if (status == StatusField::editable) {
-                foundation::log("dropDownDocType: ", caseName(kind));
-                documentCheck(true);
-            }
-            return;
-        }
-        case 6: {
-            ui::TextField& field = *txtEmail;
-            if (disabledHolder(field)) return;
-            StatusField status = statusEmail;
-            if (paymentDynamicFields) {
-                if (!modelPaymentFields) {
-                    foundation::log("error");
-                    return;
-                }
-                status = modelPaymentFields->statusEmail();
-            } else if (status == StatusField::undefined) {
-                // An e-mail step without a stated status is shown editable; it must be passable.
-                status = StatusField::editable;
-            }
-            if (status == StatusField::visible) {
-                nextPage();
-            } else if (status == StatusField::editable) {
-                check(field, emailPattern().evaluate(field.text()));
-            }
-            return;
-        }
+    switch (getCurrentContentView()->tag()) {
+        case kStepCardNumber:
+            return checkCardNumberStep();
+        case kStepExpiry:
+            return checkExpiryStep();
+        case kStepSecurityCode:
+            return checkSecurityCodeStep();
+        case kStepNames:
+            return checkNamesStep();
+        case kStepLastNames:
+            return checkLastNamesStep();
+        case kStepDocument:
+            return checkDocumentStep();
+        case kStepEmail:
+            return checkEmailStep();
         default:
             return;
     }
 }
+
+void CardsController::checkCardNumberStep() {
+    ui::TextField& field = *txtCardNumber;
+    const std::size_t n = length(field);
+    const auto wallet = sliderWallet();
+    const auto brands = wallet->setBrandsCodesToEnums(wallet->cardsBrands);
+    if (n < 12 || n > 19 || !cardTypeName ||
+        !ValidateCard::validate(field.text(), true, true, true, brands)) {
+        fail(field);
+        return;
+    }
+    view()->endEditing(true);
+    field.setTextColor(ui::Color::blackColor());
+    if (wallet->uilabelCardNumber) wallet->uilabelCardNumber->setText("***" + lastGroup(field.text()));
+    resetPayStepForNewNumber();
+    lookUpNumber();
+    txtCvv->setText("");
+    txtMonthYear->setText("");
+    txtDocumentNumber->setText("");
+    nextPage();
+}
+
+void CardsController::resetPayStepForNewNumber() {
+    removeFieldPayPlansCuotas();
+    // The block of the previous number is gone, and so are its reply and choices.
+    modelQuotaPlan.reset();
+    dropDownPayTypeIndex.reset();
+    dropDownDueTypeIndex.reset();
+    uibtnPay->setEnabled(true);
+    if (auto colour = uibtnPay->backgroundColor())
+        uibtnPay->setBackgroundColor(colour->withAlphaComponent(1.0));
+    btnRememberCard->setEnabled(true);
+    viewMessageError->setText("");
+    viewMessageError->setHidden(true);
+}
+
+void CardsController::lookUpNumber() {
+    const std::string bin = firstCharacters(withoutBlanks(txtCardNumber->text()), 6);
+    const std::uint64_t generation = ++lookupGeneration;
+    auto self = std::static_pointer_cast<CardsController>(shared_from_this());
+    if (enablePlanQuota) {
+        serviceVADEZ->getPlanesCuotas(
+            bin, [self, generation](bool success, ErrorModelPtr, std::optional<foundation::Data> data) {
+                self->planesCuotasCompleted(generation, success, data);
+            });
+    }
+    if (paymentDynamicFields) {
+        serviceVADEZ->getPaymentFields(bin, [self, generation](bool success, ErrorModelPtr error,
+                                                               std::optional<ModelPaymentFields> fields) {
+            self->paymentFieldsCompleted(generation, success, error, fields);
+        });
+    } else {
+        foundation::log("not paymentDynamicFields");
+    }
+}
+
+void CardsController::checkExpiryStep() {
+    check(*this, *txtMonthYear, length(*txtMonthYear) == 5);
+}
+
+void CardsController::checkSecurityCodeStep() {
+    ui::TextField& field = *txtCvv;
+    const std::size_t n = length(field);
+    if (n != 3 && n != 4) {
+        fail(field);
+        return;
+    }
+    field.setTextColor(ui::Color::blackColor());
+    const auto wallet = sliderWallet();
+    if (wallet->getCurrentPageCards() != int(wallet->cards.size()) || !paymentDynamicFields) {
+        nextPage();
+    } else if (triggerEditableFields()) {
+        nextPage();
+    } else {
+        foundation::log("incorect");
+    }
+}
+
+void CardsController::checkNamesStep() {
+    ui::TextField& field = *txtName;
+    if (passDisabledHolder(*this, field)) return;
+    if (!paymentDynamicFields) {
+        if (statusHolderName == StatusField::visible) {
+            nextPage();
+        } else {
+            check(*this, field, namePattern().evaluate(field.text()));
+        }
+        return;
+    }
+    if (!modelPaymentFields) return;
+    if (modelPaymentFields->statusHolderName() == StatusField::visible) {
+        nextPage();
+    } else {
+        check(*this, field, namePattern().evaluate(field.text()));
+    }
+}
+
+void CardsController::checkLastNamesStep() {
+    ui::TextField& field = *txtLastname;
+    if (passDisabledHolder(*this, field)) return;
+    if (statusHolderName == StatusField::visible) {
+        // One page on, as it stands: no clamping and no change of the arrows.
+        currentPageSteps += 1;
+        if (auto scroll = scrollViewSteps())
+            scroll->setContentOffset({currentPageSteps * widthscrollViewSteps, scroll->contentOffset().y});
+        return;
+    }
+    check(*this, field, namePattern().evaluate(field.text()));
+}
+
+void CardsController::checkDocumentStep() {
+    foundation::log("trigger document");
+    ui::TextField& field = *txtDocumentNumber;
+    const DocumentType kind = documentKind(modelDocumentType.index);
+    if (passDisabledHolder(*this, field)) return;
+    if (!paymentDynamicFields) {
+        if (statusDocument == StatusField::visible) {
+            nextPage();
+        } else {
+            checkDocumentNumber(*this, field, kind, false);
+        }
+        return;
+    }
+    if (!modelPaymentFields) {
+        foundation::log("error");
+        return;
+    }
+    const StatusField status = modelPaymentFields->statusDocument();
+    if (status == StatusField::visible) nextPage();
+    foundation::log("app.statusDocument(): ", caseName(status));
+    if (status == StatusField::editable) {
+        foundation::log("dropDownDocType: ", caseName(kind));
+        checkDocumentNumber(*this, field, kind, true);
+    }
+}
+
+void CardsController::checkEmailStep() {
+    ui::TextField& field = *txtEmail;
+    if (passDisabledHolder(*this, field)) return;
+    StatusField status = statusEmail;
+    if (paymentDynamicFields) {
+        if (!modelPaymentFields) {
+            foundation::log("error");
+            return;
+        }
+        status = modelPaymentFields->statusEmail();
+    } else if (status == StatusField::undefined) {
+        // An e-mail step without a stated status is shown editable; it must be passable.
+        status = StatusField::editable;
+    }
+    if (status == StatusField::visible) {
+        nextPage();
+    } else if (status == StatusField::editable) {
+        check(*this, field, emailPattern().evaluate(field.text()));
+    }
+}
+
+// ---- Payment-field look-up reply
 
 void CardsController::paymentFieldsCompleted(std::uint64_t generation, bool success,
                                              const ErrorModelPtr& error,
@@ -331,22 +362,22 @@ bool CardsController::triggerEditableFields() {
                                       : statusHolderNameValueName + " " + statusHolderNameValueLastname);
         }
     } else {
-        removeStep(3);
-        removeStep(4);
+        removeStep(kStepNames);
+        removeStep(kStepLastNames);
     }
 
     if (shown(document)) {
         txtDocumentNumber->setText("");
         txtDocumentNumber->setEnabled(document == StatusField::editable);
     } else {
-        removeStep(5);
+        removeStep(kStepDocument);
     }
 
     if (shown(email)) {
         txtEmail->setText(statusHolderNameValueEmail);
         txtEmail->setEnabled(email == StatusField::editable);
     } else {
-        removeStep(6);
+        removeStep(kStepEmail);
     }
     return true;
 }
