@@ -74,6 +74,12 @@ class SavedCardsTest : public ::testing::Test {
         return harness->pumpUntil(
             [&] { return !hasSpinner(tab->btnPayType) && !hasSpinner(tab->btnDueType); });
     }
+    // The steps hold the card-number step with the number field (the steps view is tagged 0 itself, so
+    // a look-up by tag alone would find it).
+    bool newCardFormShown() {
+        auto step = tab->getViewByTag(kStepCardNumber);
+        return step && tab->txtCardNumber && tab->txtCardNumber->isDescendant(*step);
+    }
     std::shared_ptr<SliderWallet> wallet() { return tab->sliderWallet(); }
     std::shared_ptr<ui::Button> removeButton(int page) {
         return wallet()->getCardButton(tab->scrollViewCards(), page, kFaceRemoveButton);
@@ -163,7 +169,7 @@ TEST_F(SavedCardsTest, NoSavedCardsGiveTheNewCardPageAndForm) {
     ASSERT_TRUE(show());
     EXPECT_TRUE(tab->cards.empty());
     EXPECT_EQ(tab->scrollViewCards()->subviews().size(), 1u);
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));  // the card-number step
+    EXPECT_TRUE(newCardFormShown());  // the card-number step
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
     EXPECT_FALSE(testing::presentedAlert());
     EXPECT_FALSE(tab->uiViewLoadingCardList->superview());
@@ -240,7 +246,7 @@ TEST_F(SavedCardsTest, RemovingTheLastOfSeveralOrTheOnlyCardBuildsTheNewCardForm
     ASSERT_TRUE(removeWithConfirmation(1));
     ASSERT_EQ(wallet()->cards.size(), 1u);
     EXPECT_EQ(wallet()->currentPageCards, 1);  // now the new-card page
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));
+    EXPECT_TRUE(newCardFormShown());
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
     EXPECT_EQ(wallet()->viewCard,
               tab->scrollViewCards()->viewWithTag(kSliderWalletPageTag + 1)->subviews().front());
@@ -250,7 +256,7 @@ TEST_F(SavedCardsTest, RemovingTheLastOfSeveralOrTheOnlyCardBuildsTheNewCardForm
     ASSERT_TRUE(removeWithConfirmation(0));
     EXPECT_TRUE(wallet()->cards.empty());
     EXPECT_EQ(tab->scrollViewCards()->subviews().size(), 1u);
-    EXPECT_TRUE(tab->scrollViewSteps()->viewWithTag(kStepCardNumber));
+    EXPECT_TRUE(newCardFormShown());
     EXPECT_EQ(wallet()->uilabelCardNumber->text(), "Número de tarjeta");
 }
 
