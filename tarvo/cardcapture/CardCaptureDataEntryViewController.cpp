@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
@@ -571,11 +572,15 @@ std::string CardCaptureDataEntryViewController::cvvPlaceholder() const {
 
 bool CardCaptureDataEntryViewController::cardExpiryIsValid(const CardCaptureCreditCardInfo& cardInfo) {
     if (cardInfo.expiryMonth() == 0 || cardInfo.expiryYear() == 0) return false;
+    const foundation::Date now = foundation::Calendar::now();
+    // The window closes within the sixteenth year from now. A later year is compared in its own width
+    // before it is ever narrowed for the calendar, which would wrap it into the window (or overflow).
+    const int thisYear = foundation::Calendar::componentsFromDate(now).year;
+    if (std::cmp_greater(cardInfo.expiryYear(), thisYear + 16)) return false;
     // The first day of the month after the expiry month; the calendar turns month 13 into January of the
     // next year.
     const foundation::Date end = foundation::Calendar::dateFromComponents(
         {static_cast<int>(cardInfo.expiryYear()), static_cast<int>(cardInfo.expiryMonth()) + 1, 1});
-    const foundation::Date now = foundation::Calendar::now();
     return end >= now && end <= now.addingTimeInterval(kLongestExpiryWindow);
 }
 
