@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -267,6 +269,18 @@ TEST_F(CardCaptureBundleTest, LinksPlantedInTheCachesFolderAreRefused) {
     CardCaptureBundle::resetForTesting();
     ASSERT_TRUE(CardCaptureBundle::sharedInstance());
     EXPECT_EQ(fs::status(cache.path()).permissions(), fs::perms::owner_all);
+
+    // A caches folder of another user's, made in advance or reached through a link, is not filled.
+    fs::remove_all(cache.path());
+    if (::geteuid() == 0) {
+        fs::create_directory(cache.path());
+        ASSERT_EQ(::chown(cache.path().c_str(), 65534, 65534), 0);
+    } else {
+        fs::create_directory_symlink("/", cache.path());  // owned by root
+    }
+    CardCaptureBundle::resetForTesting();
+    EXPECT_FALSE(CardCaptureBundle::sharedInstance());
+    EXPECT_FALSE(fs::exists(cache.path() + "/CardCaptureBundle.bundle"));
 }
 
 TEST_F(CardCaptureBundleTest, APreloadRacingTheMainThreadAndAWorkerUnpacksWhole) {
