@@ -1,8 +1,17 @@
 #include "tarvo/cardcapture/CardCaptureBundle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <random>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tarvo/cardcapture/CardCaptureBundleData.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
@@ -15,6 +24,8 @@
 namespace tarvo {
 
 namespace {
+
+constexpr const char* kBundleFolderName = "CardCaptureBundle.bundle";
 
 struct State {
     // Held while the archive is unpacked: the preload runs on a worker while the main thread may ask
@@ -35,6 +46,105 @@ State& state() {
 // Empty, absolute and parent-reaching paths would write outside the bundle folder.
 bool isSafePath(const std::string& path) {
     return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
+}
+
+// An open folder. Everything under the caches folder is reached through these, one component at a time
+// and never through a link, so a link planted where a folder should be cannot send the files elsewhere.
+class Folder {
+  public:
+    Folder() = default;
+    explicit Folder(int fd) : fd_(fd) {}
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Folder& operator=(Folder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The caches folder, made when missing, provided it is a folder of this process's user (the check the
+// data folder gets).
+Folder openCachesFolder(const std::string& path) {
+    if (!foundation::ensureDirectory(path)) return {};
+    Folder folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Checked again on what was opened, in case the folder changed in between.
+    struct stat info {};
+    if (!folder.isOpen() || ::fstat(folder.fd(), &info) != 0 || info.st_uid != ::geteuid()) return {};
+    return folder;
+}
+
+// The folder `name` inside `parent`, made when missing; a link there is refused, not followed.
+Folder openSubfolder(const Folder& parent, const std::string& name) {
+    if (::mkdirat(parent.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) return {};
+    return Folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Replaces the file `name` in `folder` as a whole: the bytes go to a new temporary file beside it, which
+// is then renamed over it. A link standing at `name` is replaced, never followed. Caches: not synced.
+bool writeFileIn(const Folder& folder, const std::string& name, std::string_view bytes) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = foundation::atomicTemporaryPrefix(name);
+        for (int i = 0; i < 6; ++i) temporary += kLetters[letter(random)];
+        fd = ::openat(folder.fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes);
+    // The close itself can report a late write error.
+    written = ::close(fd) == 0 && written;
+    if (!written || ::renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0) {
+        ::unlinkat(folder.fd(), temporary.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
+// Writes one entry of the archive under the bundle folder, making its folders on the way.
+bool saveEntry(const Folder& bundle, const std::string& path, const foundation::Data& contents) {
+    std::vector<std::string> components;
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        components.push_back(path.substr(from, slash - from));
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    Folder parent;
+    const Folder* at = &bundle;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        if (components[i].empty() || components[i] == ".") continue;
+        parent = openSubfolder(*at, components[i]);
+        if (!parent.isOpen()) return false;
+        at = &parent;
+    }
+    const std::string& name = components.back();
+    if (name.empty() || name == ".") return false;
+    return writeFileIn(*at, name, {reinterpret_cast<const char*>(contents.data()), contents.size()});
 }
 
 }  // namespace
@@ -59,8 +169,10 @@ std::optional<foundation::Bundle> CardCaptureBundle::NSBundle() {
     const auto path = bundlePath();
     if (!path) return std::nullopt;
     std::lock_guard lock(state().unpacking);
+    // A link in the folder's place is not the bundle: unpacking again refuses it.
     std::error_code ec;
-    if (!std::filesystem::is_directory(*path, ec) && !expandBundleAndSave()) return std::nullopt;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(*path, ec)) && !expandBundleAndSave())
+        return std::nullopt;
     return foundation::Bundle(*path);
 }
 
@@ -103,7 +215,7 @@ std::shared_ptr<ui::Image> CardCaptureBundle::imageNamed(const std::string& name
 std::optional<std::string> CardCaptureBundle::bundlePath() {
     const std::string caches = foundation::cachesDirectory();
     if (caches.empty()) return std::nullopt;
-    return caches + "/CardCaptureBundle.bundle";
+    return caches + "/" + kBundleFolderName;
 }
 
 std::optional<CardCaptureBundle::Entries> CardCaptureBundle::expandBundle(const foundation::Data& archive) {
@@ -131,17 +243,12 @@ bool CardCaptureBundle::saveBundle(const Entries& entries) {
     const auto root = bundlePath();
     if (!root) return false;
     std::lock_guard lock(state().unpacking);
-    std::error_code ec;
-    std::filesystem::create_directories(*root, ec);
-    if (!std::filesystem::is_directory(*root, ec)) return false;
+    const Folder caches = openCachesFolder(foundation::cachesDirectory());
+    if (!caches.isOpen()) return false;
+    const Folder bundle = openSubfolder(caches, kBundleFolderName);
+    if (!bundle.isOpen()) return false;
     for (const auto& [path, contents] : entries) {
-        if (!isSafePath(path)) return false;
-        const std::string file = *root + "/" + path;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-        if (ec) return false;
-        const std::string_view bytes(reinterpret_cast<const char*>(contents.data()), contents.size());
-        // Caches: replaced whole for readers, but not synced to the disk.
-        if (!foundation::writeFileAtomically(file, bytes, 0644, /*durable=*/false)) return false;
+        if (!isSafePath(path) || !saveEntry(bundle, path, contents)) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tarvo/cardcapture/CardCaptureConfigurableTextFieldDelegate.h"
 
 #include "tarvo/platform/ui/AttributedString.h"
+#include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/platform/ui/ScrollView.h"
 #include "tarvo/platform/ui/SystemSound.h"
 #include "tarvo/platform/ui/TableViewCell.h"
@@ -29,10 +30,9 @@ void forEachCharacter(const std::string& text, Visit visit) {
 std::size_t CardCaptureConfigurableTextFieldDelegate::lengthOfString(const std::string& string,
                                                                      ui::TextRange range,
                                                                      const std::string& replacement) {
-    const std::size_t length = ui::text16::length(string);
-    const std::size_t removed =
-        range.location >= length ? 0 : std::min(range.length, length - range.location);
-    return length - removed + ui::text16::length(replacement);
+    // Measured on the edited text itself: a range bound inside a surrogate pair removes the whole
+    // characters the field removes, not the units the range names.
+    return ui::text16::length(ui::replacingTextRange(string, range, replacement));
 }
 
 bool CardCaptureConfigurableTextFieldDelegate::containsNumbersOnly(const std::string& string) {

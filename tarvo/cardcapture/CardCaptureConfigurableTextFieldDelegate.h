@@ -19,7 +19,8 @@ class CardCaptureConfigurableTextFieldDelegate : public ui::TextFieldDelegate {
     long maxLength() const { return maxLength_; }
     virtual void setMaxLength(long maxLength) { maxLength_ = maxLength; }
 
-    // Current length (UTF-16 units) less the range plus the replacement.
+    // The length (UTF-16 units) after the change: the current length less the whole characters the range
+    // covers, plus the replacement.
     static std::size_t lengthOfString(const std::string& string, ui::TextRange range,
                                       const std::string& replacement);
     // Every character is "0" to "9"; true for "".

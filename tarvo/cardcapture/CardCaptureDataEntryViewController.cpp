@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
@@ -70,8 +71,29 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-bool modernSystem() {
-    return CardCaptureMacros::deviceSystemMajorVersion() >= 7;
+// A cell of the form: labels hidden, the row background, the language's alignment.
+std::shared_ptr<CardCaptureMultipleFieldTableViewCell> makeRowCell(ui::TextAlignment alignment) {
+    auto cell = CardCaptureMultipleFieldTableViewCell::create(ui::TableViewCellStyle::defaultStyle);
+    cell->setBackgroundColor(kRowBackground);
+    cell->setTextAlignment(alignment);
+    cell->setHiddenLabels(true);
+    return cell;
+}
+
+// What every plain field of the form shares.
+void dressField(ui::TextField& field, ui::TextAlignment alignment) {
+    field.setBackgroundColor(kRowBackground);
+    field.setTextAlignment(alignment);
+    field.autocorrectionType = ui::TextAutocorrectionType::no;
+    field.clearButtonMode = ui::TextFieldViewMode::never;
+}
+
+// One of the thin lines beside the table in wide-screen mode, hidden until the table shows.
+std::shared_ptr<ui::View> makeBorder() {
+    auto border = ui::View::create();
+    border->setBackgroundColor(kBorderColor);
+    border->setHidden(true);
+    return border;
 }
 
 }  // namespace
@@ -120,19 +142,34 @@ std::shared_ptr<CardCapturePaymentViewController> CardCaptureDataEntryViewContro
 
 void CardCaptureDataEntryViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    auto self = std::static_pointer_cast<CardCaptureDataEntryViewController>(shared_from_this());
-    std::weak_ptr<CardCaptureDataEntryViewController> weak = self;
-    const std::string language = context->languageOrLocale().value_or("");
-    const ui::TextAlignment alignment = CardCaptureLocalizer::textAlignmentForLanguageOrLocale(language);
+    const ui::TextAlignment alignment =
+        CardCaptureLocalizer::textAlignmentForLanguageOrLocale(context->languageOrLocale().value_or(""));
+    setUpBarsAndFrame();
+    setUpTitleAndButtons();
+    copyCollectOptions();
+    setUpScrollViewAndCardView();
+    setUpTable();
+    Rows rows;
+    if (manualEntry) addNumberRow(rows, alignment);
+    if (collectExpiry || collectCVV) addExpiryAndCvvRows(rows, alignment);
+    if (collectPostalCode) addPostalCodeRow(rows, alignment);
+    if (collectCardholderName) addCardholderNameRow(rows, alignment);
+    installTable(std::move(rows));
+}
 
-    // 1. Bars and the usable frame.
-    if (modernSystem()) {
+// 1. Bars and the usable frame.
+void CardCaptureDataEntryViewController::setUpBarsAndFrame() {
+    if (CardCaptureMacros::modernSystem()) {
         automaticallyAdjustsScrollViewInsets = true;
         edgesForExtendedLayout = ui::RectEdge::none;
     }
     calculateRelevantViewFrame();
+}
 
-    // 2. Title and buttons.
+// 2. Title and buttons.
+void CardCaptureDataEntryViewController::setUpTitleAndButtons() {
+    std::weak_ptr<CardCaptureDataEntryViewController> weak =
+        std::static_pointer_cast<CardCaptureDataEntryViewController>(shared_from_this());
     setTitle(localized("entry_title"));
     auto nav = navigationController();
     std::shared_ptr<ui::BarButtonItem> left;
@@ -155,8 +192,10 @@ void CardCaptureDataEntryViewController::viewDidLoad() {
     });
     doneItem->isEnabled = false;
     navigationItem().setRightBarButtonItem(doneItem);
+}
 
-    // 3. The options, from the capture controller (or the context when there is none).
+// 3. The options, from the capture controller (or the context when there is none).
+void CardCaptureDataEntryViewController::copyCollectOptions() {
     if (auto capture = paymentViewController()) {
         collectExpiry = capture->collectExpiry();
         collectCVV = capture->collectCVV();
@@ -170,157 +209,146 @@ void CardCaptureDataEntryViewController::viewDidLoad() {
         restrictPostalCodeToNumericOnly = context->restrictPostalCodeToNumericOnly;
         collectCardholderName = context->collectCardholderName;
     }
+}
 
-    // 4. The scroll view, and the scanned card's picture outside manual entry.
+// 4. The scroll view, and the scanned card's picture outside manual entry.
+void CardCaptureDataEntryViewController::setUpScrollViewAndCardView() {
     scrollView = ui::ScrollView::create(relevantViewFrame);
-    if (!manualEntry) {
-        if (!cardImage) cardImage = cardInfo.cardImage();
-        if (cardImage) {
-            const double width = relevantViewFrame.width();
-            cardView = ui::ImageView::create(cardImage);
-            cardView->setContentMode(ui::ContentMode::scaleAspectFit);
-            cardView->setBackgroundColor(kScreenBackground);
-            cardView->layer().cornerRadius = width / 300 * 9;
-            cardView->layer().masksToBounds = true;
-            cardView->layer().borderColor = ui::Color::grayColor();
-            cardView->layer().borderWidth = 2;
-            cardView->setHidden(true);
-            scrollView->addSubview(cardView);
-        }
-    }
+    if (manualEntry) return;
+    if (!cardImage) cardImage = cardInfo.cardImage();
+    if (!cardImage) return;
+    const double width = relevantViewFrame.width();
+    cardView = ui::ImageView::create(cardImage);
+    cardView->setContentMode(ui::ContentMode::scaleAspectFit);
+    cardView->setBackgroundColor(kScreenBackground);
+    cardView->layer().cornerRadius = width / 300 * 9;
+    cardView->layer().masksToBounds = true;
+    cardView->layer().borderColor = ui::Color::grayColor();
+    cardView->layer().borderWidth = 2;
+    cardView->setHidden(true);
+    scrollView->addSubview(cardView);
+}
 
-    // 5. The table.
+// 5. The table.
+void CardCaptureDataEntryViewController::setUpTable() {
     tableView = ui::TableView::create(scrollView->bounds(), ui::TableViewStyle::grouped);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::singleLine);
     tableView->isScrollEnabled = false;
     tableView->setHidden(true);
-    if (modernSystem()) tableView->separatorInset = ui::EdgeInsets::zero();
-    std::vector<CardCaptureTableRow> rows;
+    if (CardCaptureMacros::modernSystem()) tableView->separatorInset = ui::EdgeInsets::zero();
     visibleTextFields.clear();
     visibleTextFields.reserve(4);
+}
 
-    auto makeCell = [alignment] {
-        auto cell = CardCaptureMultipleFieldTableViewCell::create(ui::TableViewCellStyle::defaultStyle);
-        cell->setBackgroundColor(kRowBackground);
-        cell->setTextAlignment(alignment);
-        cell->setHiddenLabels(true);
-        return cell;
-    };
-    auto dressField = [alignment](const std::shared_ptr<ui::TextField>& field) {
-        field->setBackgroundColor(kRowBackground);
-        field->setTextAlignment(alignment);
-        field->autocorrectionType = ui::TextAutocorrectionType::no;
-        field->clearButtonMode = ui::TextFieldViewMode::never;
-    };
+// A row of one field, with its label, placeholder, delegate, keyboard and text, dressed as every field.
+std::shared_ptr<ui::TextField> CardCaptureDataEntryViewController::addSingleFieldRow(
+    Rows& rows, ui::TextAlignment alignment, const std::string& labelKey, const std::string& placeholderKey,
+    const std::shared_ptr<ui::TextFieldDelegate>& delegate, ui::KeyboardType keyboard,
+    const std::string& text) {
+    auto cell = makeRowCell(alignment);
+    cell->setNumberOfFields(1);
+    cell->setLabels({localized(labelKey)});
+    auto field = cell->textFields().front();
+    visibleTextFields.push_back(field);
+    field->setDelegate(delegate);
+    field->setPlaceholder(localized(placeholderKey));
+    field->keyboardType = keyboard;
+    field->setText(text);
+    dressField(*field, alignment);
+    rows.push_back(CardCaptureTableRow::of(cell));
+    return field;
+}
 
-    // 6. The number.
-    if (manualEntry) {
-        auto cell = makeCell();
-        cell->setNumberOfFields(1);
-        cell->setLabels({localized("entry_number")});
-        numberTextField = cell->textFields().front();
-        visibleTextFields.push_back(numberTextField);
-        numberRowTextFieldDelegate = std::make_shared<CardCaptureNumbersTextFieldDelegate>();
-        numberTextField->setDelegate(numberRowTextFieldDelegate);
-        numberTextField->setPlaceholder(localized("entry_card_number"));
-        numberTextField->setText(cardInfo.cardNumber());
-        numberTextField->keyboardType = ui::KeyboardType::numberPad;
-        dressField(numberTextField);
-        numberTextField->setSecureTextEntry(context->maskManualEntryDigits);
-        updateCardLogo();
-        rows.push_back(CardCaptureTableRow::of(cell));
+// 6. The number.
+void CardCaptureDataEntryViewController::addNumberRow(Rows& rows, ui::TextAlignment alignment) {
+    numberRowTextFieldDelegate = std::make_shared<CardCaptureNumbersTextFieldDelegate>();
+    numberTextField =
+        addSingleFieldRow(rows, alignment, "entry_number", "entry_card_number", numberRowTextFieldDelegate,
+                          ui::KeyboardType::numberPad, cardInfo.cardNumber());
+    numberTextField->setSecureTextEntry(context->maskManualEntryDigits);
+    updateCardLogo();
+}
+
+// 7. The expiry and the CVV, sharing a row when both labels fit.
+void CardCaptureDataEntryViewController::addExpiryAndCvvRows(Rows& rows, ui::TextAlignment alignment) {
+    auto expiryCvvCell = makeRowCell(alignment);
+    const bool share =
+        collectExpiry && collectCVV &&
+        expiryCvvCell->textFitsInMultiFieldForLabel(localized("entry_expires"), "", kSharedRowFieldWidth) &&
+        expiryCvvCell->textFitsInMultiFieldForLabel(localized("entry_cvv"), "", kSharedRowFieldWidth);
+    if (collectExpiry) addExpiryField(*expiryCvvCell, alignment);
+    if (!collectCVV) {
+        rows.push_back(CardCaptureTableRow::of(expiryCvvCell));
+        return;
     }
-
-    // 7. The expiry and the CVV, sharing a row when both labels fit.
-    if (collectExpiry || collectCVV) {
-        auto expiryCvvCell = makeCell();
-        const bool share =
-            collectExpiry && collectCVV &&
-            expiryCvvCell->textFitsInMultiFieldForLabel(localized("entry_expires"), "",
-                                                        kSharedRowFieldWidth) &&
-            expiryCvvCell->textFitsInMultiFieldForLabel(localized("entry_cvv"), "", kSharedRowFieldWidth);
-        if (collectExpiry) {
-            expiryCvvCell->setNumberOfFields(expiryCvvCell->numberOfFields() + 1);
-            expiryCvvCell->labels().push_back(localized("entry_expires"));
-            expiryTextField = expiryCvvCell->textFields().back();
-            visibleTextFields.push_back(expiryTextField);
-            expiryTextFieldDelegate = std::make_shared<CardCaptureExpiryTextFieldDelegate>();
-            expiryTextField->setDelegate(expiryTextFieldDelegate);
-            expiryTextField->setPlaceholder(
-                replaceAll(replaceAll(localized("expires_placeholder"), "/", " / "), "  ", " "));
-            expiryTextField->keyboardType = ui::KeyboardType::numberPad;
-            expiryTextField->setTextAlignment(alignment);
-            expiryTextField->autocorrectionType = ui::TextAutocorrectionType::no;
-            if (cardInfo.expiryMonth() > 0 && cardInfo.expiryYear() > 0) {
-                expiryTextField->setText(expiryTextFieldDelegate->formatter
-                                             .stringForObjectValue(CardCaptureFormatterObject{cardInfo})
-                                             .value_or(""));
-                if (!cardExpiryIsValid(cardInfo)) expiryTextField->setTextColor(wrongTextColor());
-            }
-        }
-        if (collectCVV) {
-            auto cvvCell = expiryCvvCell;
-            if (collectExpiry && !share) {
-                rows.push_back(CardCaptureTableRow::of(expiryCvvCell));
-                cvvCell = makeCell();
-            }
-            cvvCell->setNumberOfFields(cvvCell->numberOfFields() + 1);
-            if (share) cvvCell->setLabelWidth(0);
-            cvvCell->labels().push_back(localized("entry_cvv"));
-            cvvTextField = cvvCell->textFields().back();
-            visibleTextFields.push_back(cvvTextField);
-            cvvRowTextFieldDelegate = std::make_shared<CardCaptureCVVTextFieldDelegate>();
-            cvvRowTextFieldDelegate->setMaxLength(cvvLength());
-            cvvTextField->setDelegate(cvvRowTextFieldDelegate);
-            cvvTextField->setPlaceholder(localized("entry_cvv"));
-            cvvTextField->keyboardType = ui::KeyboardType::numberPad;
-            cvvTextField->setText("");
-            dressField(cvvTextField);
-            rows.push_back(CardCaptureTableRow::of(cvvCell));
-        } else {
-            rows.push_back(CardCaptureTableRow::of(expiryCvvCell));
-        }
+    auto cvvCell = expiryCvvCell;
+    if (collectExpiry && !share) {
+        rows.push_back(CardCaptureTableRow::of(expiryCvvCell));
+        cvvCell = makeRowCell(alignment);
     }
+    addCvvField(*cvvCell, share, alignment);
+    rows.push_back(CardCaptureTableRow::of(cvvCell));
+}
 
-    // 8. The postal code.
-    if (collectPostalCode) {
-        auto cell = makeCell();
-        cell->setNumberOfFields(1);
-        cell->setLabels({localized("entry_postal_code")});
-        postalCodeTextField = cell->textFields().front();
-        visibleTextFields.push_back(postalCodeTextField);
-        postalCodeRowTextFieldDelegate = std::make_shared<CardCapturePostalCodeTextFieldDelegate>();
-        postalCodeTextField->setDelegate(postalCodeRowTextFieldDelegate);
-        postalCodeTextField->setPlaceholder(localized("entry_postal_code"));
-        if (restrictPostalCodeToNumericOnly) {
-            postalCodeTextField->keyboardType = ui::KeyboardType::numberPad;
-            postalCodeRowTextFieldDelegate->numbersOnly = true;
-        } else {
-            postalCodeTextField->keyboardType = ui::KeyboardType::numbersAndPunctuation;
-        }
-        postalCodeTextField->setText("");
-        dressField(postalCodeTextField);
-        rows.push_back(CardCaptureTableRow::of(cell));
+void CardCaptureDataEntryViewController::addExpiryField(CardCaptureMultipleFieldTableViewCell& cell,
+                                                        ui::TextAlignment alignment) {
+    cell.setNumberOfFields(cell.numberOfFields() + 1);
+    cell.labels().push_back(localized("entry_expires"));
+    expiryTextField = cell.textFields().back();
+    visibleTextFields.push_back(expiryTextField);
+    expiryTextFieldDelegate = std::make_shared<CardCaptureExpiryTextFieldDelegate>();
+    expiryTextField->setDelegate(expiryTextFieldDelegate);
+    expiryTextField->setPlaceholder(
+        replaceAll(replaceAll(localized("expires_placeholder"), "/", " / "), "  ", " "));
+    expiryTextField->keyboardType = ui::KeyboardType::numberPad;
+    expiryTextField->setTextAlignment(alignment);
+    expiryTextField->autocorrectionType = ui::TextAutocorrectionType::no;
+    if (cardInfo.expiryMonth() > 0 && cardInfo.expiryYear() > 0) {
+        expiryTextField->setText(
+            expiryTextFieldDelegate->formatter.stringForObjectValue(CardCaptureFormatterObject{cardInfo})
+                .value_or(""));
+        if (!cardExpiryIsValid(cardInfo)) expiryTextField->setTextColor(wrongTextColor());
     }
+}
 
-    // 9. The cardholder name.
-    if (collectCardholderName) {
-        auto cell = makeCell();
-        cell->setNumberOfFields(1);
-        cell->setLabels({localized("entry_cardholder_name")});
-        cardholderNameTextField = cell->textFields().front();
-        visibleTextFields.push_back(cardholderNameTextField);
-        cardholderNameRowTextFieldDelegate = std::make_shared<CardCaptureCardholderNameTextFieldDelegate>();
-        cardholderNameTextField->setDelegate(cardholderNameRowTextFieldDelegate);
-        cardholderNameTextField->setPlaceholder(localized("entry_cardholder_name"));
-        cardholderNameTextField->keyboardType = ui::KeyboardType::defaultType;
-        cardholderNameTextField->setText("");
-        dressField(cardholderNameTextField);
-        cardholderNameTextField->autocapitalizationType = ui::TextAutocapitalizationType::words;
-        rows.push_back(CardCaptureTableRow::of(cell));
-    }
+void CardCaptureDataEntryViewController::addCvvField(CardCaptureMultipleFieldTableViewCell& cell,
+                                                     bool sharesRow, ui::TextAlignment alignment) {
+    cell.setNumberOfFields(cell.numberOfFields() + 1);
+    if (sharesRow) cell.setLabelWidth(0);
+    cell.labels().push_back(localized("entry_cvv"));
+    cvvTextField = cell.textFields().back();
+    visibleTextFields.push_back(cvvTextField);
+    cvvRowTextFieldDelegate = std::make_shared<CardCaptureCVVTextFieldDelegate>();
+    cvvRowTextFieldDelegate->setMaxLength(cvvLength());
+    cvvTextField->setDelegate(cvvRowTextFieldDelegate);
+    cvvTextField->setPlaceholder(localized("entry_cvv"));
+    cvvTextField->keyboardType = ui::KeyboardType::numberPad;
+    cvvTextField->setText("");
+    dressField(*cvvTextField, alignment);
+}
 
-    // 10. One section, the table delegate, the backgrounds and the borders.
+// 8. The postal code.
+void CardCaptureDataEntryViewController::addPostalCodeRow(Rows& rows, ui::TextAlignment alignment) {
+    postalCodeRowTextFieldDelegate = std::make_shared<CardCapturePostalCodeTextFieldDelegate>();
+    postalCodeRowTextFieldDelegate->numbersOnly = restrictPostalCodeToNumericOnly;
+    postalCodeTextField = addSingleFieldRow(
+        rows, alignment, "entry_postal_code", "entry_postal_code", postalCodeRowTextFieldDelegate,
+        restrictPostalCodeToNumericOnly ? ui::KeyboardType::numberPad
+                                        : ui::KeyboardType::numbersAndPunctuation,
+        "");
+}
+
+// 9. The cardholder name.
+void CardCaptureDataEntryViewController::addCardholderNameRow(Rows& rows, ui::TextAlignment alignment) {
+    cardholderNameRowTextFieldDelegate = std::make_shared<CardCaptureCardholderNameTextFieldDelegate>();
+    cardholderNameTextField =
+        addSingleFieldRow(rows, alignment, "entry_cardholder_name", "entry_cardholder_name",
+                          cardholderNameRowTextFieldDelegate, ui::KeyboardType::defaultType, "");
+    cardholderNameTextField->autocapitalizationType = ui::TextAutocapitalizationType::words;
+}
+
+// 10. One section, the table delegate, the backgrounds and the borders.
+void CardCaptureDataEntryViewController::installTable(Rows rows) {
     auto section = std::make_shared<CardCaptureRowBasedTableViewSection>();
     section->rows = std::move(rows);
     tableViewDelegate = std::make_shared<CardCaptureSectionBasedTableViewDelegate>();
@@ -334,13 +362,9 @@ void CardCaptureDataEntryViewController::viewDidLoad() {
     view()->setBackgroundColor(kScreenBackground);
     tableView->setOpaque(true);
     scrollView->addSubview(tableView);
-    if (modernSystem()) {
-        leftTableBorderForIOS7 = ui::View::create();
-        leftTableBorderForIOS7->setBackgroundColor(kBorderColor);
-        leftTableBorderForIOS7->setHidden(true);
-        rightTableBorderForIOS7 = ui::View::create();
-        rightTableBorderForIOS7->setBackgroundColor(kBorderColor);
-        rightTableBorderForIOS7->setHidden(true);
+    if (CardCaptureMacros::modernSystem()) {
+        leftTableBorderForIOS7 = makeBorder();
+        rightTableBorderForIOS7 = makeBorder();
         scrollView->addSubview(leftTableBorderForIOS7);
         scrollView->addSubview(rightTableBorderForIOS7);
     }
@@ -571,11 +595,15 @@ std::string CardCaptureDataEntryViewController::cvvPlaceholder() const {
 
 bool CardCaptureDataEntryViewController::cardExpiryIsValid(const CardCaptureCreditCardInfo& cardInfo) {
     if (cardInfo.expiryMonth() == 0 || cardInfo.expiryYear() == 0) return false;
+    const foundation::Date now = foundation::Calendar::now();
+    // The window closes within the sixteenth year from now. A later year is compared in its own width
+    // before it is ever narrowed for the calendar, which would wrap it into the window (or overflow).
+    const int thisYear = foundation::Calendar::componentsFromDate(now).year;
+    if (std::cmp_greater(cardInfo.expiryYear(), thisYear + 16)) return false;
     // The first day of the month after the expiry month; the calendar turns month 13 into January of the
     // next year.
     const foundation::Date end = foundation::Calendar::dateFromComponents(
         {static_cast<int>(cardInfo.expiryYear()), static_cast<int>(cardInfo.expiryMonth()) + 1, 1});
-    const foundation::Date now = foundation::Calendar::now();
     return end >= now && end <= now.addingTimeInterval(kLongestExpiryWindow);
 }
 
@@ -624,7 +652,7 @@ void CardCaptureDataEntryViewController::cancel() {
 void CardCaptureDataEntryViewController::popToTop() {
     auto nav = navigationController();
     if (!nav) return;
-    if (modernSystem()) {
+    if (CardCaptureMacros::modernSystem()) {
         for (auto& field : std::vector(visibleTextFields)) field->resignFirstResponder();
         nav->setNavigationBarHidden(true, true);
     }

@@ -15,6 +15,7 @@
 #include "tarvo/cardcapture/CardCaptureNumbersTextFieldDelegate.h"
 #include "tarvo/cardcapture/CardCapturePostalCodeTextFieldDelegate.h"
 #include "tarvo/cardcapture/CardCaptureSectionBasedTableViewDelegate.h"
+#include "tarvo/cardcapture/CardCaptureTableRow.h"
 #include "tarvo/platform/foundation/NotificationCenter.h"
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/ImageView.h"
@@ -26,6 +27,7 @@
 
 namespace tarvo {
 
+class CardCaptureMultipleFieldTableViewCell;
 class CardCapturePaymentViewController;
 
 // The form on which the user types a card: the number always and, as the options ask, the expiry, the
@@ -150,6 +152,27 @@ class CardCaptureDataEntryViewController : public ui::ViewController {
     static ui::Color wrongTextColor();
 
   private:
+    using Rows = std::vector<CardCaptureTableRow>;
+    // The form, built when the view loads, step by step.
+    void setUpBarsAndFrame();
+    void setUpTitleAndButtons();
+    void copyCollectOptions();
+    void setUpScrollViewAndCardView();
+    void setUpTable();
+    std::shared_ptr<ui::TextField> addSingleFieldRow(Rows& rows, ui::TextAlignment alignment,
+                                                     const std::string& labelKey,
+                                                     const std::string& placeholderKey,
+                                                     const std::shared_ptr<ui::TextFieldDelegate>& delegate,
+                                                     ui::KeyboardType keyboard, const std::string& text);
+    void addNumberRow(Rows& rows, ui::TextAlignment alignment);
+    void addExpiryAndCvvRows(Rows& rows, ui::TextAlignment alignment);
+    void addExpiryField(CardCaptureMultipleFieldTableViewCell& cell, ui::TextAlignment alignment);
+    void addCvvField(CardCaptureMultipleFieldTableViewCell& cell, bool sharesRow,
+                     ui::TextAlignment alignment);
+    void addPostalCodeRow(Rows& rows, ui::TextAlignment alignment);
+    void addCardholderNameRow(Rows& rows, ui::TextAlignment alignment);
+    void installTable(Rows rows);
+
     std::string localized(const std::string& key) const;
     void addObservers();
     void removeObservers();

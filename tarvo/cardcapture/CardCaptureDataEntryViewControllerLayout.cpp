@@ -19,10 +19,6 @@ constexpr double kBorderWidth = 0.5;
 constexpr double kStatusBarHeight = 20;
 constexpr double kCardMargin = 10;
 
-bool modernSystem() {
-    return CardCaptureMacros::deviceSystemMajorVersion() >= 7;
-}
-
 bool isLandscape(ui::InterfaceOrientation orientation) {
     return orientation == ui::InterfaceOrientation::landscapeLeft ||
            orientation == ui::InterfaceOrientation::landscapeRight;
@@ -41,7 +37,7 @@ ui::Rect intersection(const ui::Rect& a, const ui::Rect& b) {
 
 void CardCaptureDataEntryViewController::calculateRelevantViewFrame() {
     relevantViewFrame = view()->bounds();
-    if (modernSystem()) return;
+    if (CardCaptureMacros::modernSystem()) return;
     auto nav = navigationController();
     if (!nav || !nav->navigationBar().isTranslucent) return;
     const bool fullScreen = nav->modalPresentationStyle == ui::ModalPresentationStyle::fullScreen;
@@ -61,7 +57,7 @@ bool CardCaptureDataEntryViewController::isWideScreenMode() const {
 }
 
 void CardCaptureDataEntryViewController::showTableBorders(bool show) {
-    if (!modernSystem() || !leftTableBorderForIOS7 || !rightTableBorderForIOS7) return;
+    if (!CardCaptureMacros::modernSystem() || !leftTableBorderForIOS7 || !rightTableBorderForIOS7) return;
     leftTableBorderForIOS7->setHidden(!show);
     rightTableBorderForIOS7->setHidden(!show);
 }
@@ -98,7 +94,7 @@ void CardCaptureDataEntryViewController::layoutForCurrentOrientation() {
         const double width = std::max(kWideScreenTableMinimumWidth, std::floor(scroll.width() / 2));
         const double x = std::floor((scroll.width() - width) / 2);
         tableView->setFrame({x, 0, width, scroll.height()});
-        if (modernSystem() && leftTableBorderForIOS7 && rightTableBorderForIOS7) {
+        if (CardCaptureMacros::modernSystem() && leftTableBorderForIOS7 && rightTableBorderForIOS7) {
             const auto rows = tableView->numberOfRows(0);
             double top = 0;
             double bottom = 0;
@@ -155,11 +151,11 @@ void CardCaptureDataEntryViewController::viewWillAppear(bool animated) {
     // the host's bar as it is.
     if (fullScreen && !statusBarHidden) {
         app.setStatusBarHidden(false, ui::StatusBarAnimation::fade);
-        if (modernSystem()) setNeedsStatusBarAppearanceUpdate();
+        if (CardCaptureMacros::modernSystem()) setNeedsStatusBarAppearanceUpdate();
         if (!context->keepStatusBarStyleForCardCapture)
-            app.setStatusBarStyle(
-                modernSystem() ? ui::StatusBarStyle::defaultStyle : ui::StatusBarStyle::lightContent,
-                animated);
+            app.setStatusBarStyle(CardCaptureMacros::modernSystem() ? ui::StatusBarStyle::defaultStyle
+                                                                    : ui::StatusBarStyle::lightContent,
+                                  animated);
     }
     if (nav) nav->setNavigationBarHidden(false, animated);
 

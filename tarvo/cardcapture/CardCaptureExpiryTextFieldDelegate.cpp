@@ -1,13 +1,31 @@
 #include "tarvo/cardcapture/CardCaptureExpiryTextFieldDelegate.h"
 
+#include <algorithm>
+
 #include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
 #include "tarvo/platform/foundation/NotificationCenter.h"
 #include "tarvo/platform/ui/AttributedString.h"
+#include "tarvo/platform/ui/ReplacingTextRange.h"
 
 namespace tarvo {
 
+namespace {
+
+// A first digit above 1 can only be a one-digit month.
+bool monthGetsLeadingZero(const std::string& digits) {
+    return !digits.empty() && digits[0] >= '2' && digits[0] <= '9';
+}
+
+}  // namespace
+
 CardCaptureExpiryTextFieldDelegate::CardCaptureExpiryTextFieldDelegate() {
     numbersOnly = true;
+}
+
+std::string CardCaptureExpiryTextFieldDelegate::formattedDigits(std::string digits) {
+    if (monthGetsLeadingZero(digits)) digits.insert(digits.begin(), '0');
+    if (digits.size() >= 2) digits.insert(2, " / ");
+    return digits;
 }
 
 bool CardCaptureExpiryTextFieldDelegate::cleanupTextField(ui::TextField& field) {
@@ -17,15 +35,15 @@ bool CardCaptureExpiryTextFieldDelegate::cleanupTextField(ui::TextField& field) 
     }
     const auto selection = selectedTextRange(field);
     DigitSelection counts = getSelectionInTextField(field, selection);
-    std::string text = CardCaptureCreditCardNumber::stringByRemovingNonNumbers(field.text());
-    // A first digit above 1 can only be a one-digit month.
-    if (!text.empty() && text[0] >= '2' && text[0] <= '9') {
-        text = std::string(1, '0').append(text);
+    const std::string digits = CardCaptureCreditCardNumber::stringByRemovingNonNumbers(field.text());
+    const std::string text = formattedDigits(digits);
+    // Selection counts move past the "0" put in front and past the separator after the month.
+    if (monthGetsLeadingZero(digits)) {
         if (counts.start > 0) ++counts.start;
         if (counts.end > 0) ++counts.end;
     }
-    if (text.size() >= 2) {
-        text = text.substr(0, 2).append(" / ").append(text.substr(2));
+    const bool separated = text.size() > 2;
+    if (separated) {
         if (counts.start >= 2) counts.start += 3;
         if (counts.end >= 2) counts.end += 3;
     }
@@ -44,22 +62,22 @@ bool CardCaptureExpiryTextFieldDelegate::cleanupTextField(ui::TextField& field) 
 bool CardCaptureExpiryTextFieldDelegate::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                                                 const std::string& replacement) {
     const std::string& text = field.text();
-    const std::size_t length = ui::text16::length(text);
-    if (replacement.empty() && range.location < length) {
+    if (replacement.empty() && range.location < ui::text16::length(text)) {
         backspacing = true;
         return true;
     }
-    const std::size_t from = std::min(range.location, length);
-    const std::size_t to = std::min(from + range.length, length);
-    std::string candidate = text;
-    const std::size_t begin = ui::text16::byteOffset(text, from);
-    candidate.replace(begin, ui::text16::byteOffset(text, to) - begin,
-                      CardCaptureCreditCardNumber::stringByRemovingNonNumbers(replacement));
-    if (ui::text16::length(candidate) >= 8) {
+    // An insertion is formatted by the next clean-up, whatever deletion came before it (even one that
+    // removed nothing, such as a backspace at the start).
+    backspacing = false;
+    const std::string candidate = ui::replacingTextRange(
+        text, range, CardCaptureCreditCardNumber::stringByRemovingNonNumbers(replacement));
+    const std::string digits = CardCaptureCreditCardNumber::stringByRemovingNonNumbers(candidate);
+    // The cap holds on what the field will show once formatted, not on the text as it is typed.
+    if (ui::text16::length(formattedDigits(digits)) >= 8) {
         vibrate();
         return false;
     }
-    const std::string month = CardCaptureCreditCardNumber::stringByRemovingNonNumbers(candidate).substr(0, 2);
+    const std::string month = digits.substr(0, 2);
     if (month.empty()) return true;
     const int value = std::stoi(month);
     if (value >= 13 || (value == 0 && month.size() == 2)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "tarvo/cardcapture/CardCaptureConfigurableTextFieldDelegate.h"
 #include "tarvo/cardcapture/CardCaptureCreditCardExpiryFormatter.h"
 
@@ -14,6 +16,8 @@ class CardCaptureExpiryTextFieldDelegate : public CardCaptureConfigurableTextFie
     // A deletion is pending: it stands unformatted until the next insertion.
     bool backspacing = false;
 
+    // The field's text for these digits: "0" before a month digit above 1, " / " after the month.
+    static std::string formattedDigits(std::string digits);
     // Reformats unless a deletion is pending; true when it reformatted.
     bool cleanupTextField(ui::TextField& field);
 

@@ -29,6 +29,10 @@ int CardCaptureMacros::deviceSystemMajorVersion() {
     return version;
 }
 
+bool CardCaptureMacros::modernSystem() {
+    return deviceSystemMajorVersion() >= 7;
+}
+
 bool CardCaptureMacros::appHasViewControllerBasedStatusBar() {
     static const bool value = deviceSystemMajorVersion() < 7 ||
                               foundation::HostSettings::boolValue("UIViewControllerBasedStatusBarAppearance");

@@ -11,6 +11,8 @@ class CardCaptureMacros {
 
     // The integer value of the first "."-separated part of the system version.
     static int deviceSystemMajorVersion();
+    // System version 7 or later: the modern look (thin lines, bars over the content, dark status text).
+    static bool modernSystem();
     // True below 7; else the host's "UIViewControllerBasedStatusBarAppearance" (false when absent).
     static bool appHasViewControllerBasedStatusBar();
     // Always the production value.

@@ -74,8 +74,9 @@ void CardCaptureMultipleFieldContentView::layoutSubviews() {
         const auto& label = labelLabels[i];
         const double index = static_cast<double>(i);
         label->setText(hiddenLabel || i >= labels.size() ? std::string() : labels[i]);
-        label->sizeToFit();
-        const ui::Size fitted = label->bounds().size;
+        // Measured, not sized to fit: shrinking the label and widening it again to the least width
+        // would mark this view for layout once more, and the layout would never settle.
+        const ui::Size fitted = label->sizeThatFits(label->bounds().size);
         const ui::Size size =
             hiddenLabel ? ui::Size{0, 0} : ui::Size{std::max(labelWidth, fitted.width), fitted.height};
         const double labelX = right ? std::floor((index + 1) * share) - kMargin - size.width

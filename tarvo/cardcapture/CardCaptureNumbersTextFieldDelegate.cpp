@@ -3,6 +3,7 @@
 #include "tarvo/cardcapture/CardCaptureCreditCardNumber.h"
 #include "tarvo/platform/foundation/NotificationCenter.h"
 #include "tarvo/platform/ui/AttributedString.h"
+#include "tarvo/platform/ui/ReplacingTextRange.h"
 
 namespace tarvo {
 
@@ -30,14 +31,8 @@ bool CardCaptureNumbersTextFieldDelegate::cleanupTextField(ui::TextField& field)
 
 bool CardCaptureNumbersTextFieldDelegate::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                                                  const std::string& replacement) {
-    const std::string& text = field.text();
-    const std::size_t length = ui::text16::length(text);
-    const std::size_t from = std::min(range.location, length);
-    const std::size_t to = std::min(from + range.length, length);
-    std::string candidate = text;
-    const std::size_t begin = ui::text16::byteOffset(text, from);
-    candidate.replace(begin, ui::text16::byteOffset(text, to) - begin,
-                      CardCaptureCreditCardNumber::stringByRemovingNonNumbers(replacement));
+    const std::string candidate = ui::replacingTextRange(
+        field.text(), range, CardCaptureCreditCardNumber::stringByRemovingNonNumbers(replacement));
     if (isRecognizedCardType(CardCaptureCreditCardNumber::cardTypeForCardNumber(candidate)))
         maxLength_ = CardCaptureCreditCardNumber::numberLengthForCardNumber(candidate);
     // The cap stays at the last recognised length until a keystroke is refused.

@@ -16,14 +16,6 @@
 
 namespace tarvo {
 
-namespace {
-
-bool modernSystem() {
-    return CardCaptureMacros::deviceSystemMajorVersion() >= 7;
-}
-
-}  // namespace
-
 // ---- Creation
 
 std::shared_ptr<CardCapturePaymentViewController> CardCapturePaymentViewController::create(
@@ -105,7 +97,7 @@ void CardCapturePaymentViewController::viewWillAppear(bool animated) {
         shouldStoreStatusBarStyle_ = false;
     }
     navigationBar().barStyle = navigationBarStyleForCardCapture();
-    if (modernSystem()) {
+    if (CardCaptureMacros::modernSystem()) {
         navigationBar().barTintColor = navigationBarTintColorForCardCapture();
     } else {
         navigationBar().setTintColor(navigationBarTintColorForCardCapture());
@@ -113,8 +105,9 @@ void CardCapturePaymentViewController::viewWillAppear(bool animated) {
     ui::NavigationController::viewWillAppear(animated);
     if (modalPresentationStyle == ui::ModalPresentationStyle::fullScreen &&
         !keepStatusBarStyleForCardCapture()) {
-        app.setStatusBarStyle(
-            modernSystem() ? ui::StatusBarStyle::defaultStyle : ui::StatusBarStyle::lightContent, animated);
+        app.setStatusBarStyle(CardCaptureMacros::modernSystem() ? ui::StatusBarStyle::defaultStyle
+                                                                : ui::StatusBarStyle::lightContent,
+                              animated);
     }
     if (suppressScanConfirmation() &&
         (collectExpiry() || collectCVV() || collectPostalCode() || collectCardholderName())) {
@@ -151,7 +144,7 @@ void CardCapturePaymentViewController::viewWillDisappear(bool animated) {
     auto& app = ui::Application::shared();
     app.setStatusBarStyle(originalStatusBarStyle_, animated);
     app.setStatusBarHidden(statusBarWasOriginallyHidden_, ui::StatusBarAnimation::fade);
-    if (modernSystem()) setNeedsStatusBarAppearanceUpdate();
+    if (CardCaptureMacros::modernSystem()) setNeedsStatusBarAppearanceUpdate();
 }
 
 // ---- Privacy cover while in the background

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "tarvo/platform/foundation/Log.h"
@@ -54,6 +55,131 @@ void clampToAlpha(cairo_surface_t* surface) {
     }
 }
 
+// The drawing space of one effect: the image's rectangle in points and its bitmap size at `scale`.
+struct Canvas {
+    ui::Rect rect;
+    int width = 0;
+    int height = 0;
+    double scale = 1;
+};
+
+// Images the effects cannot work on are refused with a log line.
+bool acceptsInput(const ui::Image& image, const ui::Image* maskImage) {
+    const ui::Size size = image.size();
+    if (size.width < 1 || size.height < 1) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "*** error: invalid size: (%.2f x %.2f). Both dimensions must be >= 1: ", size.width,
+                      size.height);
+        foundation::logLine(text + describe(image));
+        return false;
+    }
+    if (!image.cairoSurface()) {
+        foundation::logLine("*** error: image must be backed by a CGImage: " + describe(image));
+        return false;
+    }
+    if (maskImage && !maskImage->cairoSurface()) {
+        foundation::logLine("*** error: maskImage must be backed by a CGImage: " + describe(*maskImage));
+        return false;
+    }
+    return true;
+}
+
+// The saturation matrix over `from` into `to`, as 8-bit fixed point.
+void saturate(cairo_surface_t* from, cairo_surface_t* to, double s) {
+    // Channels in memory order blue, green, red, alpha; the weights are those of Rec. 709.
+    const double floatingPointSaturationMatrix[16] = {
+        0.0722 + 0.9278 * s,
+        0.0722 - 0.0722 * s,
+        0.0722 - 0.0722 * s,
+        0,
+        0.7152 - 0.7152 * s,
+        0.7152 + 0.2848 * s,
+        0.7152 - 0.7152 * s,
+        0,
+        0.2126 - 0.2126 * s,
+        0.2126 - 0.2126 * s,
+        0.2126 + 0.7873 * s,
+        0,
+        0,
+        0,
+        0,
+        1,
+    };
+    constexpr std::int32_t divisor = 256;
+    std::int16_t saturationMatrix[16];
+    for (int i = 0; i < 16; ++i)
+        saturationMatrix[i] =
+            static_cast<std::int16_t>(std::lround(floatingPointSaturationMatrix[i] * divisor));
+    ui::matrixMultiplyARGB8888(buffer(from), buffer(to), saturationMatrix, divisor);
+    clampToAlpha(to);
+}
+
+// The image blurred (three box passes) and then saturated, as either is asked; none when a surface
+// cannot be made.
+std::optional<std::shared_ptr<ui::Image>> effectImage(const ui::Image& image, const Canvas& canvas,
+                                                      double blurRadius, double saturationDeltaFactor,
+                                                      bool hasBlur, bool hasSaturationChange) {
+    // Our drawing space is already y-down, so the picture lands upright without a flip.
+    Surface a = newSurface(canvas.width, canvas.height), b = newSurface(canvas.width, canvas.height);
+    if (cairo_surface_status(a.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(b.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    {
+        Context cr(cairo_create(a.get()), cairo_destroy);
+        cairo_scale(cr.get(), canvas.scale, canvas.scale);
+        ui::GraphicsContext context(cr.get());
+        context.drawImage(image, canvas.rect);
+    }
+    cairo_surface_flush(a.get());
+    cairo_surface_flush(b.get());
+    cairo_surface_t* current = a.get();
+    cairo_surface_t* other = b.get();
+    if (hasBlur) {
+        const int box = boxSizeForBlurRadius(blurRadius * canvas.scale);
+        ui::boxConvolveARGB8888(buffer(a.get()), buffer(b.get()), box, box);
+        ui::boxConvolveARGB8888(buffer(b.get()), buffer(a.get()), box, box);
+        ui::boxConvolveARGB8888(buffer(a.get()), buffer(b.get()), box, box);
+        current = b.get();
+        other = a.get();
+    }
+    if (hasSaturationChange) {
+        saturate(current, other, saturationDeltaFactor);
+        std::swap(current, other);
+    }
+    cairo_surface_mark_dirty(current);
+    return ui::Image::fromSurface(current, canvas.scale);
+}
+
+// The image, the blurred effect through the mask over it, and the tint over both; none when the output
+// surface cannot be made.
+std::shared_ptr<ui::Image> composite(const ui::Image& image, const Canvas& canvas,
+                                     const std::shared_ptr<ui::Image>& blurred,
+                                     const std::optional<ui::Color>& tintColor, const ui::Image* maskImage) {
+    Surface output = newSurface(canvas.width, canvas.height);
+    if (cairo_surface_status(output.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    {
+        Context cr(cairo_create(output.get()), cairo_destroy);
+        cairo_scale(cr.get(), canvas.scale, canvas.scale);
+        ui::GraphicsContext context(cr.get());
+        context.drawImage(image, canvas.rect);
+        if (blurred) {
+            context.save();
+            if (maskImage) context.clipToMask(canvas.rect, *maskImage);
+            context.drawImage(*blurred, canvas.rect);
+            context.restore();
+        }
+        if (tintColor) {
+            context.save();
+            context.setFillColor(*tintColor);
+            context.fillRect(canvas.rect);
+            context.restore();
+        }
+    }
+    cairo_surface_flush(output.get());
+    return ui::Image::fromSurface(output.get(), canvas.scale);
+}
+
 }  // namespace
 
 int boxSizeForBlurRadius(double radiusInPixels) {
@@ -65,113 +191,24 @@ int boxSizeForBlurRadius(double radiusInPixels) {
 std::shared_ptr<ui::Image> applyBlurWithRadius(const ui::Image& image, double blurRadius,
                                                std::optional<ui::Color> tintColor,
                                                double saturationDeltaFactor, const ui::Image* maskImage) {
+    if (!acceptsInput(image, maskImage)) return nullptr;
     const ui::Size size = image.size();
-    if (size.width < 1 || size.height < 1) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "*** error: invalid size: (%.2f x %.2f). Both dimensions must be >= 1: ", size.width,
-                      size.height);
-        foundation::logLine(text + describe(image));
-        return nullptr;
-    }
-    if (!image.cairoSurface()) {
-        foundation::logLine("*** error: image must be backed by a CGImage: " + describe(image));
-        return nullptr;
-    }
-    if (maskImage && !maskImage->cairoSurface()) {
-        foundation::logLine("*** error: maskImage must be backed by a CGImage: " + describe(*maskImage));
-        return nullptr;
-    }
-
     const double scale = ui::Screen::main().scale();
-    const int width = pixels(size.width, scale), height = pixels(size.height, scale);
-    const ui::Rect imageRect{0, 0, size.width, size.height};
+    const Canvas canvas{
+        {0, 0, size.width, size.height}, pixels(size.width, scale), pixels(size.height, scale), scale};
     constexpr double epsilon = std::numeric_limits<float>::epsilon();
     const bool hasBlur = blurRadius > epsilon;
     const bool hasSaturationChange = std::abs(saturationDeltaFactor - 1.0) > epsilon;
 
-    std::shared_ptr<ui::Image> effectImage;
+    std::shared_ptr<ui::Image> effect;
     if (hasBlur || hasSaturationChange) {
-        // Our drawing space is already y-down, so the picture lands upright without a flip.
-        Surface a = newSurface(width, height), b = newSurface(width, height);
-        if (cairo_surface_status(a.get()) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_status(b.get()) != CAIRO_STATUS_SUCCESS)
-            return nullptr;
-        {
-            Context cr(cairo_create(a.get()), cairo_destroy);
-            cairo_scale(cr.get(), scale, scale);
-            ui::GraphicsContext context(cr.get());
-            context.drawImage(image, imageRect);
-        }
-        cairo_surface_flush(a.get());
-        cairo_surface_flush(b.get());
-        cairo_surface_t* current = a.get();
-        cairo_surface_t* other = b.get();
-        if (hasBlur) {
-            const int box = boxSizeForBlurRadius(blurRadius * scale);
-            ui::boxConvolveARGB8888(buffer(a.get()), buffer(b.get()), box, box);
-            ui::boxConvolveARGB8888(buffer(b.get()), buffer(a.get()), box, box);
-            ui::boxConvolveARGB8888(buffer(a.get()), buffer(b.get()), box, box);
-            current = b.get();
-            other = a.get();
-        }
-        if (hasSaturationChange) {
-            const double s = saturationDeltaFactor;
-            // Channels in memory order blue, green, red, alpha; the weights are those of Rec. 709.
-            const double floatingPointSaturationMatrix[16] = {
-                0.0722 + 0.9278 * s,
-                0.0722 - 0.0722 * s,
-                0.0722 - 0.0722 * s,
-                0,
-                0.7152 - 0.7152 * s,
-                0.7152 + 0.2848 * s,
-                0.7152 - 0.7152 * s,
-                0,
-                0.2126 - 0.2126 * s,
-                0.2126 - 0.2126 * s,
-                0.2126 + 0.7873 * s,
-                0,
-                0,
-                0,
-                0,
-                1,
-            };
-            constexpr std::int32_t divisor = 256;
-            std::int16_t saturationMatrix[16];
-            for (int i = 0; i < 16; ++i)
-                saturationMatrix[i] =
-                    static_cast<std::int16_t>(std::lround(floatingPointSaturationMatrix[i] * divisor));
-            ui::matrixMultiplyARGB8888(buffer(current), buffer(other), saturationMatrix, divisor);
-            clampToAlpha(other);
-            std::swap(current, other);
-        }
-        cairo_surface_mark_dirty(current);
-        effectImage = ui::Image::fromSurface(current, scale);
+        auto made =
+            effectImage(image, canvas, blurRadius, saturationDeltaFactor, hasBlur, hasSaturationChange);
+        if (!made) return nullptr;
+        effect = std::move(*made);
     }
-
-    Surface output = newSurface(width, height);
-    if (cairo_surface_status(output.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    {
-        Context cr(cairo_create(output.get()), cairo_destroy);
-        cairo_scale(cr.get(), scale, scale);
-        ui::GraphicsContext context(cr.get());
-        context.drawImage(image, imageRect);
-        // A saturation change alone never reaches the output: only a blurred effect image is drawn.
-        if (hasBlur && effectImage) {
-            context.save();
-            if (maskImage) context.clipToMask(imageRect, *maskImage);
-            context.drawImage(*effectImage, imageRect);
-            context.restore();
-        }
-        if (tintColor) {
-            context.save();
-            context.setFillColor(*tintColor);
-            context.fillRect(imageRect);
-            context.restore();
-        }
-    }
-    cairo_surface_flush(output.get());
-    return ui::Image::fromSurface(output.get(), scale);
+    // A saturation change alone never reaches the output: only a blurred effect image is drawn.
+    return composite(image, canvas, hasBlur ? effect : nullptr, tintColor, maskImage);
 }
 
 std::shared_ptr<ui::Image> applyLightEffect(const ui::Image& image) {

@@ -7,28 +7,13 @@
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/platform/foundation/Calendar.h"
 #include "tarvo/platform/ui/AttributedString.h"
+#include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 
 namespace {
-
-// The current text with the UTF-16 range replaced. A range past the end is cut to the text, as the
-// field itself does, so a stray range can never reach outside it.
-std::string replacingRange(const std::string& text, ui::TextRange& range, const std::string& replacement) {
-    const std::size_t length16 = ui::text16::length(text);
-    if (range.location > length16) range.location = length16;
-    if (range.length > length16 - range.location) range.length = length16 - range.location;
-    const std::size_t begin = ui::text16::byteOffset(text, range.location);
-    const std::size_t end = ui::text16::byteOffset(text, range.location + range.length);
-    std::string result;
-    result.reserve(text.size() - (end - begin) + replacement.size());
-    result.append(text, 0, begin);
-    result.append(replacement);
-    result.append(text, end, std::string::npos);
-    return result;
-}
 
 std::size_t characterCount(std::string_view text) {
     return detail::characterCount(text);
@@ -97,7 +82,7 @@ int CardsController::CURRENT_MONTH() {
 bool CardsController::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                              const std::string& replacement) {
     const std::string currentText = field.text();
-    const std::string newText = replacingRange(currentText, range, replacement);
+    const std::string newText = ui::replacingTextRange(currentText, range, replacement);
 
     // Editing takes back the red of a failed step check, even when the change is then refused.
     field.setTextColor(colorFromHexString(fieldsKeysColor));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -215,6 +217,70 @@ TEST_F(CardCaptureBundleTest, ADeletedFolderIsUnpackedAgainAndEveryFirstUseRewri
     CardCaptureBundle::resetForTesting();                             // a new process
     CardCaptureLocalizer::resetCachesForTesting();
     EXPECT_EQ(CardCaptureLocalizedString("done", "es"), "Hecho");
+}
+
+// A link planted in the caches folder, where the bundle or one of its folders should be, would have the
+// archive's files written wherever it points: the unpacking refuses it and writes nothing there.
+TEST_F(CardCaptureBundleTest, LinksPlantedInTheCachesFolderAreRefused) {
+    const std::string bundle = cache.path() + "/CardCaptureBundle.bundle";
+    const std::string elsewhere = cache.path() + "-elsewhere";
+    fs::create_directories(elsewhere);
+    struct Removal {
+        std::string path;
+        ~Removal() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removal{elsewhere};
+    struct Case {
+        std::string name;
+        std::string link;  // where the link is planted
+    };
+    const std::vector<Case> cases = {
+        {"the bundle folder", bundle},
+        {"the string tables' folder", bundle + "/strings"},
+        {"the logos' folder", bundle + "/CreditCardLogos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(bundle);
+        fs::create_directories(fs::path(c.link).parent_path());
+        fs::create_directory_symlink(elsewhere, c.link);
+        CardCaptureBundle::resetForTesting();
+        CardCaptureLocalizer::resetCachesForTesting();
+        EXPECT_FALSE(CardCaptureBundle::sharedInstance());
+        EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        EXPECT_TRUE(fs::is_symlink(c.link));  // refused, not replaced
+    }
+
+    // A link that takes the bundle folder's place while the process runs is refused as well.
+    fs::remove_all(bundle);
+    CardCaptureBundle::resetForTesting();
+    auto shared = CardCaptureBundle::sharedInstance();
+    ASSERT_TRUE(shared);
+    fs::remove_all(bundle);
+    fs::create_directory_symlink(elsewhere, bundle);
+    EXPECT_FALSE(shared->NSBundle());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // A caches folder the unpacking makes itself is its user's alone, as the data folder is.
+    fs::remove_all(cache.path());
+    CardCaptureBundle::resetForTesting();
+    ASSERT_TRUE(CardCaptureBundle::sharedInstance());
+    EXPECT_EQ(fs::status(cache.path()).permissions(), fs::perms::owner_all);
+
+    // A caches folder of another user's, made in advance or reached through a link, is not filled.
+    fs::remove_all(cache.path());
+    if (::geteuid() == 0) {
+        fs::create_directory(cache.path());
+        ASSERT_EQ(::chown(cache.path().c_str(), 65534, 65534), 0);
+    } else {
+        fs::create_directory_symlink("/", cache.path());  // owned by root
+    }
+    CardCaptureBundle::resetForTesting();
+    EXPECT_FALSE(CardCaptureBundle::sharedInstance());
+    EXPECT_FALSE(fs::exists(cache.path() + "/CardCaptureBundle.bundle"));
 }
 
 TEST_F(CardCaptureBundleTest, APreloadRacingTheMainThreadAndAWorkerUnpacksWhole) {

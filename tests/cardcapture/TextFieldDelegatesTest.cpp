@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,84 @@ TEST_F(ExpiryFieldTest, ADeletionStandsUntilTheNextInsertion) {
     field->type("2");
     EXPECT_EQ(field->text(), "04 / 2");
     EXPECT_EQ(field->selectedRange(), (TextRange{6, 0}));
+}
+
+// Edits that once got past a cap or the clean-up: the cap holds on what the field would show, a
+// deletion's flag lives only until the next insertion, and a range is counted by whole characters.
+TEST(CardCaptureFieldEditsTest, CapsHoldOnTheShownTextAndDeletionsDoNotOutliveTheirEdit) {
+    enum class Kind { expiry, postalCode };
+    struct Case {
+        std::string name;
+        Kind kind;
+        std::string start;
+        std::function<void(ui::TextField&)> edit;
+        std::string shown;
+        std::size_t refused;
+    };
+    // Twenty UTF-16 units, the last two one character.
+    const std::string twenty = std::string(18, 'x') + "\U0001F600";
+    const std::vector<Case> cases = {
+        {"a paste that would show 10 / 000", Kind::expiry, "",
+         [](ui::TextField& f) {
+             f.type("1");
+             f.paste("0000");
+         },
+         "1", 1},
+        {"a paste that fits once formatted", Kind::expiry, "",
+         [](ui::TextField& f) {
+             f.type("1");
+             f.paste("225");
+         },
+         "12 / 25", 0},
+        {"a year digit past the formatted length", Kind::expiry, "",
+         [](ui::TextField& f) { f.type("04256"); }, "04 / 25", 1},
+        {"a backspace at the start, then a pasted letter", Kind::expiry, "",
+         [](ui::TextField& f) {
+             f.type("4");
+             f.setSelectedRange({0, 0});
+             f.deleteBackward();
+             f.paste("a");
+         },
+         "04 / ", 0},
+        {"a range starting inside a surrogate pair", Kind::postalCode, twenty,
+         [](ui::TextField& f) {
+             f.replace({19, 1}, "a");
+         },
+         twenty, 1},
+        {"a range covering the pair", Kind::postalCode, twenty,
+         [](ui::TextField& f) {
+             f.replace({18, 2}, "ab");
+         },
+         std::string(18, 'x') + "ab", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::UiTestScope scope;
+        ui::SystemSound::resetCounts();
+        auto window = ui::Window::create({0, 0, 320, 480});
+        auto field = ui::TextField::create({10, 10, 300, 30});
+        window->addSubview(field);
+        window->makeKeyAndVisible();
+        std::shared_ptr<ui::TextFieldDelegate> delegate;
+        if (c.kind == Kind::expiry) {
+            auto expiry = std::make_shared<CardCaptureExpiryTextFieldDelegate>();
+            field->keyboardType = ui::KeyboardType::numberPad;
+            field->addAction(
+                [expiry](ui::Control& control) {
+                    expiry->cleanupTextField(static_cast<ui::TextField&>(control));
+                },
+                ui::ControlEvent::editingChanged);
+            delegate = expiry;
+        } else {
+            delegate = std::make_shared<CardCapturePostalCodeTextFieldDelegate>();
+        }
+        field->setDelegate(delegate);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->setText(c.start);
+        c.edit(*field);
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(refusals(), c.refused);
+    }
 }
 
 TEST_F(ExpiryFieldTest, EndOfEditingWritesMonthAndYearAndPostsOneNotification) {

@@ -131,5 +131,41 @@ TEST(PropertyListTest, RefusesWhatIsNotSound) {
     for (const auto& [name, data] : bad) EXPECT_FALSE(parseBinaryPropertyList(data)) << name;
 }
 
+// Arrays that name one shared object many times: a few kilobytes of file, but every reference is a copy.
+// The copies are bounded by their total size, not only by their number.
+TEST(PropertyListTest, RefusesFilesWhoseSharedObjectsWouldCopyPastTheSizeBound) {
+    struct Case {
+        std::string name;
+        bool data;  // else an ASCII string
+        std::size_t objectSize, inner, outer;
+        bool parses;
+    };
+    const std::vector<Case> cases = {
+        {"data copied 40,000 times", true, 2000, 200, 200, false},
+        {"string copied 40,000 times", false, 2000, 200, 200, false},
+        {"data copied 400 times", true, 2000, 20, 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryPlistWriter w;
+        const std::size_t root = w.addArray(std::vector<std::size_t>(c.outer, 1));
+        w.addArray(std::vector<std::size_t>(c.inner, 2));
+        if (c.data) {
+            w.addData(std::vector<std::uint8_t>(c.objectSize, 7));
+        } else {
+            w.addString(std::string(c.objectSize, 'a'));
+        }
+        const Data file = w.finish(root);
+        ASSERT_LT(file.size(), 4096u);
+        ASSERT_LT(c.inner * c.outer, std::size_t{1} << 20);  // within the count of values
+        const auto value = parseBinaryPropertyList(file);
+        EXPECT_EQ(value.has_value(), c.parses);
+        if (value) {
+            EXPECT_EQ(value->array.at(c.outer - 1).array.at(c.inner - 1).data.size(), c.objectSize);
+        }
+    }
+    EXPECT_GT(std::size_t{40000} * 2000, kMaximumPropertyListBytes);
+}
+
 }  // namespace
 }  // namespace tarvo::foundation

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "tarvo/platform/foundation/LogMasking.h"
@@ -17,6 +18,10 @@ std::mutex& sinkMutex() {
 LogSink& currentSink() {
     static LogSink sink;
     return sink;
+}
+LogSink& currentObserver() {
+    static LogSink observer;
+    return observer;
 }
 
 std::atomic<bool>& discarding() {
@@ -41,6 +46,11 @@ LogSink discardLog() {
     return replaceSink([](const std::string&) {}, true);
 }
 
+LogSink setLogObserver(LogSink observer) {
+    std::lock_guard lock(sinkMutex());
+    return std::exchange(currentObserver(), std::move(observer));
+}
+
 bool logWanted() {
     return !discarding().load(std::memory_order_relaxed);
 }
@@ -48,11 +58,13 @@ bool logWanted() {
 void logLine(const std::string& rawLine) {
     // A card number must never reach a sink, whatever text it hides in.
     const std::string line = maskCardNumbersInText(rawLine);
-    LogSink sink;
+    LogSink sink, observer;
     {
         std::lock_guard lock(sinkMutex());
         sink = currentSink();
+        observer = currentObserver();
     }
+    if (observer) observer(line);
     if (sink) {
         sink(line);
         return;

@@ -21,6 +21,10 @@ LogSink setLogSink(LogSink sink);
 LogSink discardLog();
 bool logWanted();
 
+// Also shows every line to `observer`, whatever the sink (one that discards included), and returns the
+// previous observer; an empty one stops it. For checks that watch the whole log while sinks come and go.
+LogSink setLogObserver(LogSink observer);
+
 // Writes one finished line to the current sink.
 void logLine(const std::string& line);
 

@@ -51,6 +51,13 @@ class Reader {
     // The end of the object area: objects may not reach into the offset table or the trailer.
     std::size_t objectEnd() const { return tableOffset_; }
 
+    // Counts `bytes` more of output against the bound; false once it is passed.
+    bool charge(std::uint64_t bytes) {
+        if (bytes > kMaximumPropertyListBytes - produced_) return false;
+        produced_ += static_cast<std::size_t>(bytes);
+        return true;
+    }
+
     bool fits(std::size_t at, std::uint64_t size) const {
         return at <= objectEnd() && size <= objectEnd() - at;
     }
@@ -95,7 +102,7 @@ class Reader {
             }
             case 0x40: {
                 const auto n = count(*at, body);
-                if (!n || !fits(body, *n)) return std::nullopt;
+                if (!n || !fits(body, *n) || !charge(*n)) return std::nullopt;
                 value.kind = PropertyListValue::Kind::data;
                 value.data.assign(data_.begin() + static_cast<std::ptrdiff_t>(body),
                                   data_.begin() + static_cast<std::ptrdiff_t>(body + *n));
@@ -103,7 +110,7 @@ class Reader {
             }
             case 0x50: {
                 const auto n = count(*at, body);
-                if (!n || !fits(body, *n)) return std::nullopt;
+                if (!n || !fits(body, *n) || !charge(*n)) return std::nullopt;
                 value.kind = PropertyListValue::Kind::string;
                 for (std::size_t i = 0; i < *n; ++i) {
                     const std::uint8_t c = data_[body + i];
@@ -117,12 +124,14 @@ class Reader {
                 if (!n || *n > objectEnd() / 2 || !fits(body, *n * 2)) return std::nullopt;
                 value.kind = PropertyListValue::Kind::string;
                 if (!utf16ToUtf8(body, static_cast<std::size_t>(*n), value.string)) return std::nullopt;
+                if (!charge(value.string.size())) return std::nullopt;
                 return value;
             }
             case 0xA0: {
                 const auto n = count(*at, body);
                 if (!n || *n > objectEnd() / refSize_ || !fits(body, *n * refSize_)) return std::nullopt;
                 if (visiting_[ref]) return std::nullopt;  // holds itself
+                if (!charge(*n * sizeof(PropertyListValue))) return std::nullopt;
                 visiting_[ref] = true;
                 value.kind = PropertyListValue::Kind::array;
                 value.array.reserve(static_cast<std::size_t>(*n));
@@ -172,6 +181,7 @@ class Reader {
     std::size_t tableOffset_ = 0;
     std::vector<bool> visiting_;
     std::size_t values_ = 0;
+    std::size_t produced_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +21,15 @@ struct PropertyListValue {
     std::int64_t integer = 0;
 };
 
+// The most one parse may produce: the bytes of its data and strings and the slots of its arrays,
+// counted as they are copied. Objects named many times are copied each time, so a small file could
+// otherwise ask for gigabytes.
+inline constexpr std::size_t kMaximumPropertyListBytes = std::size_t{64} << 20;
+
 // Reads a binary property list ("bplist00"). Every offset, reference, count and length is checked
-// against the buffer; an array that holds itself, directly or not, is refused. None when the data is
-// not a sound binary property list.
+// against the buffer; an array that holds itself, directly or not, is refused, and so is a file that
+// would produce more than kMaximumPropertyListBytes. None when the data is not a sound binary property
+// list.
 std::optional<PropertyListValue> parseBinaryPropertyList(const Data& data);
 
 }  // namespace tarvo::foundation

@@ -156,11 +156,17 @@ TEST_F(EntryScreenTest, ExpiryWindowRunsFromThisMonthToFifteenYearsAhead) {
         bool valid;
     };
     const Case cases[] = {
-        {12, 2026, true},                     // this month, until it ends (December rolls into next January)
-        {11, 2026, false},                    // last month
-        {1, 2027, true},   {11, 2041, true},  // ends 2041-12-01, within 15 x 365.25 days of 2026-12-12
-        {12, 2041, false},                    // ends 2042-01-01, beyond
-        {0, 2030, false},  {5, 0, false},
+        {12, 2026, true},   // this month, until it ends (December rolls into next January)
+        {11, 2026, false},  // last month
+        {1, 2027, true},
+        {11, 2041, true},   // ends 2041-12-01, within 15 x 365.25 days of 2026-12-12
+        {12, 2041, false},  // ends 2042-01-01, beyond
+        {0, 2030, false},
+        {5, 0, false},
+        // Years compared in their own width: one that would narrow to 2027, one past the int range.
+        {1, (1UL << 32) + 2027, false},
+        {1, 1UL << 31, false},
+        {1, ~0UL, false},
     };
     for (const auto& c : cases) {
         CardCaptureCreditCardInfo info;

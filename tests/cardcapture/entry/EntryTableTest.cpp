@@ -9,6 +9,7 @@
 #include "tarvo/cardcapture/CardCaptureRowBasedTableViewSection.h"
 #include "tarvo/cardcapture/CardCaptureSectionBasedTableViewDelegate.h"
 #include "tarvo/cardcapture/CardCaptureTableViewCell.h"
+#include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Label.h"
 #include "tests/cardcapture/entry/FixedAdvanceMeasurer.h"
@@ -116,6 +117,29 @@ TEST_F(ContentViewTest, ShownLabelsTakeAtLeastTheLabelWidthBesideTheirField) {
     v->layoutIfNeeded();
     EXPECT_EQ(v->labelLabels[1]->text(), "");
     EXPECT_EQ(v->labelLabels[1]->frame().width(), 50);
+}
+
+TEST_F(ContentViewTest, AShownLabelNarrowerThanTheLeastWidthSettlesInOnePass) {
+    // Counts the passes that reach the content view.
+    class Counting : public CardCaptureMultipleFieldContentView {
+      public:
+        void layoutSubviews() override {
+            ++layouts;
+            CardCaptureMultipleFieldContentView::layoutSubviews();
+        }
+        int layouts = 0;
+    };
+    auto v = ui::make<Counting>();
+    v->setFrame({0, 0, 320, 44});
+    v->labels = {"CVV"};  // 30 points wide here, below the 50 of labelWidth
+    v->setNumberOfFields(1);
+    foundation::LogCapture log;
+    v->layoutIfNeeded();
+    EXPECT_FALSE(log.contains("Layout did not settle"));
+    EXPECT_LE(v->layouts, 2);  // a second pass only for the subviews the first one added
+    EXPECT_FALSE(v->needsLayout());
+    EXPECT_EQ(v->labelLabels[0]->frame(), (Rect{7, 12, 50, 20}));
+    EXPECT_EQ(v->textFields[0]->frame(), (Rect{64, 7, 249, 30}));
 }
 
 TEST_F(ContentViewTest, ChangingTheFieldCountKeepsTheFirstFields) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "tarvo/platform/ui/Screen.h"
 #include "tarvo/platform/ui/View.h"
 #include "tarvo/platform/ui/Window.h"
+#include "tests/support/LayoutSettleCheck.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/UiTestScope.h"
 
@@ -56,10 +58,20 @@ TEST(LayoutCycle, RunsAfterEachPumpAndSettlesWhenNothingChanges) {
     EXPECT_EQ(child->layouts, 2);
 
     foundation::LogCapture capture;
+    testing::UnsettledLayoutExpected unsettled;  // provoked on purpose here
     parent->toggle = true;
     parent->setNeedsLayout();
     parent->layoutIfNeeded();
     EXPECT_TRUE(capture.contains("Layout did not settle"));
+}
+
+// The suite-wide check: the line of a layout that never settled fails the test that logged it, even while
+// the test discards the log.
+TEST(LayoutCycle, AnUnsettledLayoutFailsTheTestThatRanIt) {
+    const auto previous = foundation::discardLog();
+    EXPECT_NONFATAL_FAILURE(foundation::log("Layout did not settle after", 100, "rounds"),
+                            "a layout did not reach a fixed point");
+    foundation::setLogSink(previous);
 }
 
 TEST(LayoutCycle, ConstraintsUpdateChildrenFirstThenTheSolverThenDisplay) {
