@@ -101,7 +101,7 @@ void CardsController::processPayment(FormDictionary dataWallet, std::optional<Mo
     log(kProcessPaymentBanner);
     log("userId: ", userId);
     log("deviceId: ", deviceId);
-    log("signaturePay: ", signaturePay);
+    log("signaturePay: ", foundation::maskedSecret(signaturePay));
     log("cardNumber: ", foundation::maskedCardNumber(cardNumber));
     log("cardNumberFormat: ", foundation::maskedCardNumber(cardNumberFormat));
     log("cardExpiration: ", foundation::maskedSecret(cardExpiration));
