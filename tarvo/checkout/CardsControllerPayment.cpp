@@ -11,6 +11,7 @@
 #include "tarvo/platform/foundation/LogMasking.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/util/Sha512.h"
+#include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 
@@ -21,21 +22,13 @@ namespace {
 
 const std::string kSaveTokenBanner = std::string(44, '=') + " SAVE_TOKEN " + std::string(44, '=');
 
-// Blanks and tabs off both ends; line breaks stay.
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string withoutBlanks(std::string text) {
-    std::erase(text, ' ');
-    return text;
-}
-
 std::string fieldText(const std::shared_ptr<ui::TextField>& field) {
     return field ? field->text() : std::string();
+}
+
+// A card field's text as it goes out: pasted text may bring any Unicode blank or line break along.
+std::string trimmedFieldText(const std::shared_ptr<ui::TextField>& field) {
+    return std::string(detail::trimmedWhitespaceAndNewlines(fieldText(field)));
 }
 
 std::string documentTypeCode(std::int64_t index) {
@@ -69,12 +62,12 @@ std::string cardsForLog(const std::vector<ModelCardResult>& cards) {
 }  // namespace
 
 CardsController::FormDictionary CardsController::formDictionary() const {
-    const std::string number = trimmed(fieldText(txtCardNumber));
+    const std::string number = trimmedFieldText(txtCardNumber);
     FormDictionary form;
-    form["cardNumber"] = withoutBlanks(number);
+    form["cardNumber"] = detail::withoutBlanks(number);
     form["cardNumberFormat"] = number;
-    form["cardExpiration"] = trimmed(fieldText(txtMonthYear));
-    form["cardSecurityCode"] = trimmed(fieldText(txtCvv));
+    form["cardExpiration"] = trimmedFieldText(txtMonthYear);
+    form["cardSecurityCode"] = trimmedFieldText(txtCvv);
     form["cardHolderInformationName"] = fieldText(txtName);
     form["cardHolderInformationLastname"] = fieldText(txtLastname);
     form["cardHolderInformationEmail"] = fieldText(txtEmail);

@@ -70,6 +70,38 @@ TEST_F(PaymentSaveTest, TheFormDictionaryFromTheFields) {
     EXPECT_EQ(tab->formDictionary()["deviceId"], "");
 }
 
+TEST_F(PaymentSaveTest, EveryUnicodeBlankAroundTheCardFieldsIsTrimmed) {
+    // What a paste can bring along: the no-break spaces, the other Unicode spaces, line breaks.
+    const std::vector<std::string> blanks = {"\u00A0", "\u2007", "\u202F", "\u3000", "\u1680", "\u2003",
+                                             "\n",     "\r\n",   "\u2028", "\u0085", "\t",     " "};
+    auto tab = makeTab(false, false);
+    for (const auto& blank : blanks) {
+        SCOPED_TRACE(::testing::PrintToString(blank));
+        tab->txtCardNumber->setText(blank + "4111 1111 1111 1111" + blank);
+        tab->txtMonthYear->setText(blank + "07/29" + blank);
+        tab->txtCvv->setText(blank + "123" + blank);
+        const auto form = tab->formDictionary();
+        EXPECT_EQ(form.at("cardNumber"), "4111111111111111");
+        EXPECT_EQ(form.at("cardNumberFormat"), "4111 1111 1111 1111");
+        EXPECT_EQ(form.at("cardExpiration"), "07/29");
+        EXPECT_EQ(form.at("cardSecurityCode"), "123");
+    }
+    // A zero-width space is no white space: it stays, and the step checks see it.
+    tab->txtCvv->setText("123\u200B");
+    EXPECT_EQ(tab->formDictionary().at("cardSecurityCode"), "123\u200B");
+}
+
+TEST_F(PaymentSaveTest, APastedNoBreakSpaceNeverReachesTheCiphertext) {
+    auto tab = makeTab(false, false);
+    fillForm(*tab, "4111 1111 1111 1111\u00A0", "07/29\u00A0", "123\u00A0");
+    tab->save(tab->uibtnPay);
+    ASSERT_TRUE(waitForResults(1));
+    const auto seen = engines().authorisations().back();
+    EXPECT_EQ(seen.cardNumber, "4111111111111111");
+    EXPECT_EQ(seen.expiry, "0729");
+    EXPECT_EQ(seen.securityCode, "123");
+}
+
 TEST_F(PaymentSaveTest, TheHolderDataHasOnlyTheKeysTheFormHas) {
     auto tab = makeTab(true, false);
     tab->txtName->setText("Ana");
