@@ -323,7 +323,23 @@ class CardsController : public ui::ViewController,
     // The two-digit year (2026 gives 26) and the month (1-12) of the wall clock, read once per process.
     static int CURRENT_YEAR();
     static int CURRENT_MONTH();
+    // The characters of a document number of the kind at `documentTypeIndex` of the document list: what
+    // the field takes at most and what the step check asks for.
+    static std::size_t documentNumberLength(std::int64_t documentTypeIndex);
 
+  protected:
+    // The filter's rules for an edit as a keyboard of the field could make it.
+    bool filterEdit(ui::TextField& field, ui::TextRange range, const std::string& replacement);
+    // A paste on a number pad: only its digits, through the rules typed digits go through.
+    bool pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted);
+    bool pasteExpiryDigits(ui::TextRange range, const std::string& digits);
+    // One field's rules each: the filter's answer, the field and the face kept in step.
+    bool changeCardNumber(const std::string& newText, const std::string& replacement);
+    bool changeExpiry(const std::string& currentText, ui::TextRange range, const std::string& replacement);
+    bool changeSecurityCode(const std::string& currentText, const std::string& newText);
+    bool changeHolderName(const std::string& currentText, const std::string& newText);
+
+  public:
     // Point sizes of the face's number: below 17 digits, and from 17 digits on.
     struct NumberFontSizes {
         double withSizeCardNumber = 0;
