@@ -71,20 +71,6 @@ std::string lastGroup(const std::string& number) {
     return blank == std::string::npos ? number : number.substr(blank + 1);
 }
 
-std::string withoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
-// The first `count` characters of the text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < count && end < text.size(); ++i) end = detail::characterEnd(text, end);
-    return text.substr(0, end);
-}
-
 }  // namespace
 
 // ---- The right arrow
@@ -132,7 +118,7 @@ void CardsController::btnGoNavigationRight() {
             viewMessageError->setText("");
             viewMessageError->setHidden(true);
 
-            const std::string bin = firstCharacters(withoutBlanks(field.text()), 6);
+            const std::string bin(detail::leadingCharacters(detail::withoutBlanks(field.text()), 6));
             const std::uint64_t generation = ++lookupGeneration;
             auto self = std::static_pointer_cast<CardsController>(shared_from_this());
             if (enablePlanQuota) {
@@ -219,7 +205,8 @@ void CardsController::btnGoNavigationRight() {
                 const std::string& text = field.text();
                 switch (kind) {
                     case DocumentType::DNI: {
-                        const bool ok = length(field) == 8 && isNumeric(text);
+                        const bool ok =
+                            length(field) == documentNumberLength(modelDocumentType.index) && isNumeric(text);
                         if (ok) {
                             field.setTextColor(ui::Color::blackColor());
                             if (logDni) foundation::log("1");
@@ -232,7 +219,8 @@ void CardsController::btnGoNavigationRight() {
                     }
                     case DocumentType::CARNET_EXT:
                     case DocumentType::PASAPORTE:
-                        check(field, length(field) == 12 && isAlphanumeric(text));
+                        check(field, length(field) == documentNumberLength(modelDocumentType.index) &&
+                                         isAlphanumeric(text));
                         return;
                     default:
                         return;  // kinds without a rule are not checked
