@@ -41,6 +41,7 @@ namespace tarvo {
 
 class BtnNav;
 class CardCaptureView;
+class CardEncryptor;
 
 // The tint of the focused step field.
 const std::string& INPUTS_TINT_COLOR();
@@ -404,8 +405,10 @@ class CardsController : public ui::ViewController,
     };
     PlanGate planGate() const;
 
-    // Stores the typed card in the wallet, then pays with what the wallet engine answered.
-    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder);
+    // Stores the typed card in the wallet, then pays with what the wallet engine answered; `encryptor` is
+    // the attempt's, for the token request and the authorisation alike.
+    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder,
+                               std::shared_ptr<const CardEncryptor> encryptor);
     // The authorisation's completion: the host first, then the overlay goes and the result comes in.
     virtual void paymentResult(bool onSuccess, const ErrorModelPtr& error,
                                const std::optional<ModelPayment>& modelPayment);
@@ -414,6 +417,39 @@ class CardsController : public ui::ViewController,
     virtual void refusePayment(bool errorText);
 
   protected:
+    // The wallet engine's reply to the token request: the new card kept and paid with, or the typed card.
+    void cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor, bool onSuccess,
+                          const ErrorModelPtr& error, const std::optional<ModelCard>& model);
+
+    // The authorisation's steps, in the order it runs them (CardsControllerAuthorize.cpp).
+    struct PaymentForm;           // the form values it reads, each once
+    struct AuthorizationRequest;  // the body as it is built, and what the wallet roads found
+    enum class PaymentRoad { newCard, storedCard, justSavedCard };
+    // processPayment with the attempt's encryptor.
+    void authorizePayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard,
+                          const CardEncryptor& encryptor);
+    PaymentForm readPaymentForm(const FormDictionary& dataWallet) const;
+    void logPaymentForm(const PaymentForm& form) const;
+    // "operation" and "settings".
+    void writePurchaseSections(AuthorizationRequest& request) const;
+    // None when the carousel stands on no page to pay from (logged).
+    std::optional<PaymentRoad> choosePaymentRoad(const std::optional<ModelCardResult>& saveCard);
+    void takeStoredCard(const PaymentForm& form, AuthorizationRequest& request,
+                        const CardEncryptor& encryptor);
+    // The device registration with the typed code: the card's security token, or empty after any failure.
+    std::string registerDevice(const PaymentForm& form, const std::string& cardPayToken,
+                               const CardEncryptor& encryptor);
+    void takeJustSavedCard(const ModelCardResult& saveCard, AuthorizationRequest& request) const;
+    // "wallet", "token", "securityToken" and the customer's names.
+    void writeWalletSections(const PaymentForm& form, AuthorizationRequest& request) const;
+    // The three ciphertexts and the typed holder, the host's customer filling the gaps.
+    void writeNewCardSections(const PaymentForm& form, AuthorizationRequest& request,
+                              const CardEncryptor& encryptor) const;
+    void writeReservedPairs(AuthorizationRequest& request) const;
+    // False when the plan gate refuses the payment (its alert is up).
+    bool applyPlanGate(AuthorizationRequest& request);
+    void sendAuthorization(const std::string& signaturePay, const AuthorizationRequest& request);
+
     std::weak_ptr<TarvoProtocol> tarvoProtocol_;
     std::shared_ptr<SliderWallet> sliderWallet_;
     std::weak_ptr<ui::ScrollView> scrollViewSteps_;

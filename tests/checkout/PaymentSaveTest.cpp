@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <regex>
 
 #include "tarvo/platform/ui/Device.h"
@@ -302,6 +305,49 @@ TEST_F(PaymentSaveTest, ANoAnswerRegistrationEndsAtItsDeadlineAndThePaymentGoesO
     EXPECT_TRUE(logged("serviceDeviceData.e2: "));
     settleAnimations();
     EXPECT_EQ(tab->uiViewThanks->tag(), 700);
+}
+
+TEST_F(PaymentSaveTest, AKeyProblemIsReportedOncePerEncryptionStep) {
+    // The order's key is read once per attempt; each step that needs it still reports a failure as its own.
+    struct Case {
+        const char* name;
+        std::function<void(json&)> key;
+        bool savedCardShown;
+        std::map<std::string, std::size_t> lines;  // label -> number of lines
+    };
+    auto unusable = [](json& reply) { reply["viewSettings"]["publicKey"] = "not a key"; };
+    auto none = [](json& reply) { reply["viewSettings"].erase("publicKey"); };
+    const std::vector<Case> cases = {
+        {"stored first, unusable key", unusable, false, {{"e: ", 2}, {"eProcessWithWallet: ", 1}}},
+        {"stored first, no key", none, false, {{"e: ", 0}, {"eProcessWithWallet: ", 0}}},
+        {"saved card, unusable key",
+         unusable,
+         true,
+         {{"====> StoreCard.Api.Error: ", 1}, {"eDeleteApiCard: ", 1}}},
+        {"saved card, no key", none, true, {{"====> StoreCard.Api.Error: ", 0}, {"eDeleteApiCard: ", 0}}},
+    };
+    auto stored = engines().addSavedCard(kCheckoutUser, "4111111111111111");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_->results.clear();
+        log_->clear();
+        auto tab = makeTab(engineOrder(merchant_, c.key), true, false);
+        ModelCardResult card;
+        card.token = stored.token;
+        showCarouselPage(
+            *tab, c.savedCardShown ? std::vector<ModelCardResult>{card} : std::vector<ModelCardResult>{}, 0);
+        tab->rememberCard = true;
+        fillForm(*tab);
+        tab->save(tab->uibtnPay);
+        ASSERT_TRUE(waitForResults(1));
+        for (const auto& [label, count] : c.lines) {
+            const auto lines = log_->lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.starts_with(label + " "); }),
+                      count)
+                << label;
+        }
+    }
 }
 
 TEST_F(PaymentSaveTest, WithoutOrderThePayActionRefusesInOrder) {
