@@ -450,6 +450,7 @@ class CardsController : public ui::ViewController,
     bool applyPlanGate(AuthorizationRequest& request);
     void sendAuthorization(const std::string& signaturePay, const AuthorizationRequest& request);
 
+  protected:
     std::weak_ptr<TarvoProtocol> tarvoProtocol_;
     std::shared_ptr<SliderWallet> sliderWallet_;
     std::weak_ptr<ui::ScrollView> scrollViewSteps_;
