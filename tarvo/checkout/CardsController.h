@@ -41,6 +41,7 @@ namespace tarvo {
 
 class BtnNav;
 class CardCaptureView;
+class CardEncryptor;
 
 // The tint of the focused step field.
 const std::string& INPUTS_TINT_COLOR();
@@ -359,7 +360,23 @@ class CardsController : public ui::ViewController,
     // The two-digit year (2026 gives 26) and the month (1-12) of the wall clock, read once per process.
     static int CURRENT_YEAR();
     static int CURRENT_MONTH();
+    // The characters of a document number of the kind at `documentTypeIndex` of the document list: what
+    // the field takes at most and what the step check asks for.
+    static std::size_t documentNumberLength(std::int64_t documentTypeIndex);
 
+  protected:
+    // The filter's rules for an edit as a keyboard of the field could make it.
+    bool filterEdit(ui::TextField& field, ui::TextRange range, const std::string& replacement);
+    // A paste on a number pad: only its digits, through the rules typed digits go through.
+    bool pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted);
+    bool pasteExpiryDigits(ui::TextRange range, const std::string& digits);
+    // One field's rules each: the filter's answer, the field and the face kept in step.
+    bool changeCardNumber(const std::string& newText, const std::string& replacement);
+    bool changeExpiry(const std::string& currentText, ui::TextRange range, const std::string& replacement);
+    bool changeSecurityCode(const std::string& currentText, const std::string& newText);
+    bool changeHolderName(const std::string& currentText, const std::string& newText);
+
+  public:
     // Point sizes of the face's number: below 17 digits, and from 17 digits on.
     struct NumberFontSizes {
         double withSizeCardNumber = 0;
@@ -424,14 +441,50 @@ class CardsController : public ui::ViewController,
     };
     PlanGate planGate() const;
 
-    // Stores the typed card in the wallet, then pays with what the wallet engine answered.
-    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder);
+    // Stores the typed card in the wallet, then pays with what the wallet engine answered; `encryptor` is
+    // the attempt's, for the token request and the authorisation alike.
+    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder,
+                               std::shared_ptr<const CardEncryptor> encryptor);
     // The authorisation's completion: the host first, then the overlay goes and the result comes in.
     virtual void paymentResult(bool onSuccess, const ErrorModelPtr& error,
                                const std::optional<ModelPayment>& modelPayment);
     // Ends an attempt that sends nothing: the host hears of no payment, the overlay goes, the pay
     // action may run again. `errorText` also shows "Ocurrio un error" under the pay button.
     virtual void refusePayment(bool errorText);
+
+  protected:
+    // The wallet engine's reply to the token request: the new card kept and paid with, or the typed card.
+    void cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor, bool onSuccess,
+                          const ErrorModelPtr& error, const std::optional<ModelCard>& model);
+
+    // The authorisation's steps, in the order it runs them (CardsControllerAuthorize.cpp).
+    struct PaymentForm;           // the form values it reads, each once
+    struct AuthorizationRequest;  // the body as it is built, and what the wallet roads found
+    enum class PaymentRoad { newCard, storedCard, justSavedCard };
+    // processPayment with the attempt's encryptor.
+    void authorizePayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard,
+                          const CardEncryptor& encryptor);
+    PaymentForm readPaymentForm(const FormDictionary& dataWallet) const;
+    void logPaymentForm(const PaymentForm& form) const;
+    // "operation" and "settings".
+    void writePurchaseSections(AuthorizationRequest& request) const;
+    // None when the carousel stands on no page to pay from (logged).
+    std::optional<PaymentRoad> choosePaymentRoad(const std::optional<ModelCardResult>& saveCard);
+    void takeStoredCard(const PaymentForm& form, AuthorizationRequest& request,
+                        const CardEncryptor& encryptor);
+    // The device registration with the typed code: the card's security token, or empty after any failure.
+    std::string registerDevice(const PaymentForm& form, const std::string& cardPayToken,
+                               const CardEncryptor& encryptor);
+    void takeJustSavedCard(const ModelCardResult& saveCard, AuthorizationRequest& request) const;
+    // "wallet", "token", "securityToken" and the customer's names.
+    void writeWalletSections(const PaymentForm& form, AuthorizationRequest& request) const;
+    // The three ciphertexts and the typed holder, the host's customer filling the gaps.
+    void writeNewCardSections(const PaymentForm& form, AuthorizationRequest& request,
+                              const CardEncryptor& encryptor) const;
+    void writeReservedPairs(AuthorizationRequest& request) const;
+    // False when the plan gate refuses the payment (its alert is up).
+    bool applyPlanGate(AuthorizationRequest& request);
+    void sendAuthorization(const std::string& signaturePay, const AuthorizationRequest& request);
 
   protected:
     std::weak_ptr<TarvoProtocol> tarvoProtocol_;

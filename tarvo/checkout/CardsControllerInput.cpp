@@ -35,13 +35,6 @@ std::optional<std::int64_t> decimalValue(std::string_view text) {
     return value;
 }
 
-// The first `count` user-perceived characters.
-std::string_view leadingCharacters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < count && end < text.size(); ++i) end = detail::characterEnd(text, end);
-    return text.substr(0, end);
-}
-
 // The last user-perceived character ("" for an empty text).
 std::string_view lastCharacter(std::string_view text) {
     std::size_t start = 0;
@@ -52,21 +45,99 @@ std::string_view lastCharacter(std::string_view text) {
     return text.substr(start);
 }
 
-std::string withoutBlanks(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ') result.push_back(c);
-    }
-    return result;
-}
-
 std::string asterisks(std::size_t count) {
     return std::string(count, '*');
 }
 
 void setLabelText(const std::shared_ptr<ui::Label>& label, std::string text) {
     if (label) label->setText(std::move(text));
+}
+
+// An edit no key of the field's keyboard could make alone: more than one character, or a character the
+// keyboard has no key for (a paste, mostly).
+bool isPaste(const ui::TextField& field, const std::string& replacement) {
+    if (replacement.empty()) return false;
+    std::size_t length = 1;
+    detail::decodeUtf8(replacement, 0, length);
+    return length != replacement.size() || !ui::TextField::keyboardHasKey(field.keyboardType, replacement);
+}
+
+// The characters of `text` that the keyboard has keys for, in order.
+std::string typableCharacters(ui::KeyboardType keyboard, std::string_view text) {
+    std::string kept;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 1;
+        detail::decodeUtf8(text, pos, length);
+        const std::string character(text.substr(pos, length));
+        if (ui::TextField::keyboardHasKey(keyboard, character)) kept += character;
+        pos += length;
+    }
+    return kept;
+}
+
+// What the expiry's rules make of one edit of `current`.
+struct ExpiryEdit {
+    enum class Outcome {
+        refused,   // the field and the face stay
+        tooLong,   // refused by the length limit: the face goes back to the field's text
+        written,   // the rules wrote `text` into the field themselves
+        accepted,  // the edit applies as it comes, giving `text`
+    };
+    Outcome outcome = Outcome::refused;
+    std::string text;
+    std::size_t caret = 0;  // where the insertion point stands after a written or accepted edit
+};
+
+// Typing builds "MM/YY": the month's leading 0 and the "/" come by themselves. A rule that needs the value
+// of a text that is no integer (a text left by a deletion, say) refuses the change.
+ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std::string& replacement) {
+    using Outcome = ExpiryEdit::Outcome;
+    const std::string newText = ui::replacingTextRange(current, range, replacement);
+    // Text written in place of the edit leaves the insertion point at its end.
+    auto written = [](std::string text) {
+        const std::size_t end = ui::text16::length(text);
+        return ExpiryEdit{Outcome::written, std::move(text), end};
+    };
+    if (range.length == 0 && range.location <= 4) {
+        switch (range.location) {
+            case 0: {
+                if (replacement.empty()) break;
+                const auto value = decimalValue(replacement);
+                if (!value) return {};
+                if (*value >= 2 && *value <= 9) return written("0" + replacement + "/");
+                break;
+            }
+            case 1: {
+                if (newText == "00") return {};
+                if (current == "1") {
+                    const auto value = decimalValue(replacement);
+                    if (!value || *value >= 3) return {};
+                }
+                return written(current + replacement + "/");
+            }
+            case 2:
+                if (replacement == "0") return {};
+                return written(current + "/" + replacement);
+            case 3: {
+                const auto value = decimalValue(replacement);
+                if (!value || *value <= 0) return {};
+                break;
+            }
+            case 4: {
+                const auto month = decimalValue(detail::leadingCharacters(current, 2));
+                const auto year = decimalValue(std::string(lastCharacter(current)) + replacement);
+                if (!month || !year) return {};
+                if (*year < CardsController::CURRENT_YEAR()) return {};
+                if (*year == CardsController::CURRENT_YEAR() && *month < CardsController::CURRENT_MONTH())
+                    return {};
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (characterCount(newText) >= 6) return {Outcome::tooLong, {}, 0};
+    return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
 }
 
 }  // namespace
@@ -79,146 +150,143 @@ int CardsController::CURRENT_MONTH() {
     return foundation::Calendar::currentMonth();
 }
 
+std::size_t CardsController::documentNumberLength(std::int64_t documentTypeIndex) {
+    // A DNI has 8 characters; a foreigner's card and a passport 12.
+    return documentTypeIndex == 0 ? 8 : 12;
+}
+
 bool CardsController::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                              const std::string& replacement) {
-    const std::string currentText = field.text();
-    const std::string newText = ui::replacingTextRange(currentText, range, replacement);
-
     // Editing takes back the red of a failed step check, even when the change is then refused.
     field.setTextColor(colorFromHexString(fieldsKeysColor));
+    if (field.keyboardType == ui::KeyboardType::numberPad && isPaste(field, replacement)) {
+        return pasteOnNumberPad(field, range, replacement);
+    }
+    return filterEdit(field, range, replacement);
+}
 
+bool CardsController::filterEdit(ui::TextField& field, ui::TextRange range, const std::string& replacement) {
+    const std::string currentText = field.text();
+    const std::string newText = ui::replacingTextRange(currentText, range, replacement);
     auto is = [&field](const std::shared_ptr<ui::TextField>& candidate) { return candidate.get() == &field; };
+    if (is(txtCardNumber)) return changeCardNumber(newText, replacement);
+    if (is(txtMonthYear)) return changeExpiry(currentText, range, replacement);
+    if (is(txtCvv)) return changeSecurityCode(currentText, newText);
+    if (is(txtName)) return changeHolderName(currentText, newText);
+    if (is(txtDocumentNumber))
+        return characterCount(newText) <= documentNumberLength(modelDocumentType.index);
+    return true;
+}
 
-    if (is(txtCardNumber)) {
-        auto wallet = sliderWallet();
-        const SliderWalletBrand brand = wallet->buildBrand(newText);
-        const std::string formatted = wallet->createFormat(brand.cardFormat, newText);
-        if (newText.empty()) {
-            resetCardFace();
+bool CardsController::pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted) {
+    // Only what the number pad could have typed counts; a paste with none of it is refused whole.
+    const std::string digits = typableCharacters(field.keyboardType, pasted);
+    if (digits.empty()) return false;
+    if (&field == txtMonthYear.get()) return pasteExpiryDigits(range, digits);
+    // The other rules measure the edit whole, which for digits is what typing them one by one gives.
+    if (digits == pasted) return filterEdit(field, range, digits);
+    const std::string currentText = field.text();
+    if (!filterEdit(field, range, digits)) return false;
+    // Allowed: the digits go in, not the text that was pasted.
+    field.setText(ui::replacingTextRange(currentText, range, digits));
+    return false;
+}
+
+bool CardsController::pasteExpiryDigits(ui::TextRange range, const std::string& digits) {
+    // Each digit as if typed at the caret the previous one left; one refused digit refuses them all.
+    using Outcome = ExpiryEdit::Outcome;
+    std::string text = txtMonthYear->text();
+    for (const char digit : digits) {
+        ExpiryEdit edit = expiryEdit(text, range, std::string(1, digit));
+        if (edit.outcome == Outcome::refused || edit.outcome == Outcome::tooLong) return false;
+        range = {edit.caret, 0};
+        text = std::move(edit.text);
+    }
+    txtMonthYear->setText(text);
+    setLabelText(sliderWallet()->uilabelCardExpired, text);
+    return false;
+}
+
+bool CardsController::changeCardNumber(const std::string& newText, const std::string& replacement) {
+    auto wallet = sliderWallet();
+    const SliderWalletBrand brand = wallet->buildBrand(newText);
+    const std::string formatted = wallet->createFormat(brand.cardFormat, newText);
+    if (newText.empty()) {
+        resetCardFace();
+        return true;
+    }
+    if (wallet->viewAvailableBrands) wallet->viewAvailableBrands->setHidden(true);
+    const NumberFontSizes sizes = getSizesNumberByDevice();
+    const std::size_t digitCount = characterCount(detail::withoutBlanks(newText));
+    if (replacement.empty()) {
+        // A deletion is taken as it comes; the blanks are rebuilt by the next typed digit.
+        applyCardNumberFont(digitCount, sizes);
+        setLabelText(wallet->uilabelCardNumber, newText);
+        return true;
+    }
+    if (brand.cardLenght.empty()) {
+        if (digitCount >= 17) return false;
+    } else {
+        if (digitCount > static_cast<std::size_t>(brand.cardLenght.back())) return false;
+        applyCardNumberFont(digitCount, sizes);
+    }
+    if (characterCount(newText) == 1) {
+        if (replacement == "0") return false;
+        if (wallet->uiimageCardType) wallet->uiimageCardType->setHidden(false);
+        if (!makeInititalReverseCard) flipCardFace();
+    }
+    txtCardNumber->setText(formatted);
+    setLabelText(wallet->uilabelCardNumber, txtCardNumber->text());
+    cardTypeName = brand.code.empty() ? std::nullopt : std::optional<std::string>(brand.code);
+    applyBrandAppearance(brand);
+    return false;
+}
+
+bool CardsController::changeExpiry(const std::string& currentText, ui::TextRange range,
+                                   const std::string& replacement) {
+    using Outcome = ExpiryEdit::Outcome;
+    const auto& face = sliderWallet()->uilabelCardExpired;
+    const ExpiryEdit edit = expiryEdit(currentText, range, replacement);
+    switch (edit.outcome) {
+        case Outcome::refused:
+            return false;
+        case Outcome::tooLong:
+            setLabelText(face, currentText);
+            return false;
+        case Outcome::written:
+            txtMonthYear->setText(edit.text);
+            setLabelText(face, edit.text);
+            return false;
+        case Outcome::accepted:
+            setLabelText(face, edit.text.empty() ? std::string("MM/YY") : edit.text);
             return true;
-        }
-        if (wallet->viewAvailableBrands) wallet->viewAvailableBrands->setHidden(true);
-        const NumberFontSizes sizes = getSizesNumberByDevice();
-        const std::size_t digitCount = characterCount(withoutBlanks(newText));
-        if (replacement.empty()) {
-            // A deletion is taken as it comes; the blanks are rebuilt by the next typed digit.
-            applyCardNumberFont(digitCount, sizes);
-            setLabelText(wallet->uilabelCardNumber, newText);
-            return true;
-        }
-        if (brand.cardLenght.empty()) {
-            if (digitCount >= 17) return false;
-        } else {
-            if (digitCount > static_cast<std::size_t>(brand.cardLenght.back())) return false;
-            applyCardNumberFont(digitCount, sizes);
-        }
-        if (characterCount(newText) == 1) {
-            if (replacement == "0") return false;
-            if (wallet->uiimageCardType) wallet->uiimageCardType->setHidden(false);
-            if (!makeInititalReverseCard) flipCardFace();
-        }
-        txtCardNumber->setText(formatted);
-        setLabelText(wallet->uilabelCardNumber, txtCardNumber->text());
-        cardTypeName = brand.code.empty() ? std::nullopt : std::optional<std::string>(brand.code);
-        applyBrandAppearance(brand);
+    }
+    return false;
+}
+
+bool CardsController::changeSecurityCode(const std::string& currentText, const std::string& newText) {
+    const auto& face = sliderWallet()->uilabelCardCvv;
+    // The face never shows the code itself.
+    const std::size_t count = characterCount(newText);
+    setLabelText(face, asterisks(count));
+    if (newText.empty()) {
+        setLabelText(face, "CVC2");
+        return true;
+    }
+    if (count >= 5) {
+        setLabelText(face, asterisks(characterCount(currentText)));
         return false;
     }
+    return true;
+}
 
-    if (is(txtMonthYear)) {
-        auto wallet = sliderWallet();
-        auto writeExpiry = [&](const std::string& text) {
-            txtMonthYear->setText(text);
-            setLabelText(wallet->uilabelCardExpired, text);
-        };
-        // Typing builds "MM/YY": the month's leading 0 and the "/" come by themselves. A rule that needs
-        // the value of a text that is no integer (a paste, a text left by a deletion) refuses the change.
-        if (range.length == 0 && range.location <= 4) {
-            switch (range.location) {
-                case 0: {
-                    if (!replacement.empty()) {
-                        const auto value = decimalValue(replacement);
-                        if (!value) return false;
-                        if (*value >= 2 && *value <= 9) {
-                            writeExpiry("0" + replacement + "/");
-                            return false;
-                        }
-                    }
-                    break;
-                }
-                case 1: {
-                    if (newText == "00") return false;
-                    if (currentText == "1") {
-                        const auto value = decimalValue(replacement);
-                        if (!value || *value >= 3) return false;
-                    }
-                    writeExpiry(currentText + replacement + "/");
-                    return false;
-                }
-                case 2: {
-                    if (replacement == "0") return false;
-                    writeExpiry(currentText + "/" + replacement);
-                    return false;
-                }
-                case 3: {
-                    const auto value = decimalValue(replacement);
-                    if (!value || *value <= 0) return false;
-                    break;
-                }
-                case 4: {
-                    const auto month = decimalValue(leadingCharacters(currentText, 2));
-                    const auto year = decimalValue(std::string(lastCharacter(currentText)) + replacement);
-                    if (!month || !year) return false;
-                    if (*year < CURRENT_YEAR()) return false;
-                    if (*year == CURRENT_YEAR() && *month < CURRENT_MONTH()) return false;
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
-        setLabelText(wallet->uilabelCardExpired, newText);
-        if (newText.empty()) {
-            setLabelText(wallet->uilabelCardExpired, "MM/YY");
-            return true;
-        }
-        if (characterCount(newText) >= 6) {
-            setLabelText(wallet->uilabelCardExpired, currentText);
-            return false;
-        }
-        return true;
+bool CardsController::changeHolderName(const std::string& currentText, const std::string& newText) {
+    const auto& face = sliderWallet()->uilabelCardHolderName;
+    setLabelText(face, newText);
+    if (characterCount(newText) >= 51) {
+        setLabelText(face, currentText);
+        return false;
     }
-
-    if (is(txtCvv)) {
-        auto wallet = sliderWallet();
-        // The face never shows the code itself.
-        const std::size_t count = characterCount(newText);
-        setLabelText(wallet->uilabelCardCvv, asterisks(count));
-        if (newText.empty()) {
-            setLabelText(wallet->uilabelCardCvv, "CVC2");
-            return true;
-        }
-        if (count >= 5) {
-            setLabelText(wallet->uilabelCardCvv, asterisks(characterCount(currentText)));
-            return false;
-        }
-        return true;
-    }
-
-    if (is(txtName)) {
-        auto wallet = sliderWallet();
-        setLabelText(wallet->uilabelCardHolderName, newText);
-        if (characterCount(newText) >= 51) {
-            setLabelText(wallet->uilabelCardHolderName, currentText);
-            return false;
-        }
-        return true;
-    }
-
-    if (is(txtDocumentNumber)) {
-        const std::size_t most = modelDocumentType.index == 0 ? 8 : 12;
-        return characterCount(newText) <= most;
-    }
-
     return true;
 }
 

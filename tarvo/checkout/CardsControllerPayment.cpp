@@ -1,16 +1,16 @@
-#include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "tarvo/checkout/CardEncryptor.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/JsonString.h"
-#include "tarvo/checkout/OrderEncryption.h"
 #include "tarvo/platform/foundation/JsonEncoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/util/Sha512.h"
+#include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 
@@ -21,21 +21,13 @@ namespace {
 
 const std::string kSaveTokenBanner = std::string(44, '=') + " SAVE_TOKEN " + std::string(44, '=');
 
-// Blanks and tabs off both ends; line breaks stay.
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string withoutBlanks(std::string text) {
-    std::erase(text, ' ');
-    return text;
-}
-
 std::string fieldText(const std::shared_ptr<ui::TextField>& field) {
     return field ? field->text() : std::string();
+}
+
+// A card field's text as it goes out: pasted text may bring any Unicode blank or line break along.
+std::string trimmedFieldText(const std::shared_ptr<ui::TextField>& field) {
+    return std::string(detail::trimmedWhitespaceAndNewlines(fieldText(field)));
 }
 
 std::string documentTypeCode(std::int64_t index) {
@@ -55,6 +47,38 @@ std::string dictionaryForLog(const std::map<std::string, std::string>& dictionar
     return out + "]";
 }
 
+// The token request's values, as sent and as logged.
+struct TokenRequest {
+    std::string userId;
+    std::string deviceId;
+    std::string merchant;
+    std::string cardNumber;
+    std::string expiry;  // without its first "/"
+    std::string securityCode;
+    std::vector<std::string> crypts;  // number, expiry, security code
+    std::string signature;
+};
+
+std::string withoutFirstSlash(std::string text) {
+    if (auto slash = text.find('/'); slash != std::string::npos) text.erase(slash, 1);
+    return text;
+}
+
+void logTokenRequest(const TokenRequest& request, const std::map<std::string, std::string>& holder) {
+    log(kSaveTokenBanner);
+    log("userId: ", request.userId);
+    log("merchant: ", request.merchant);
+    log("signature: ", foundation::maskedSecret(request.signature));
+    log("cardNumber: ", foundation::maskedCardNumber(request.cardNumber));
+    log("cardExpiration: ", foundation::maskedSecret(request.expiry));
+    log("cardSecurityCode: ", foundation::maskedSecret(request.securityCode));
+    log("cardHolderInformation: ", dictionaryForLog(holder));
+    log("cardNumberCrypt: ", request.crypts[0]);
+    log("cardExpirationCrypt: ", request.crypts[1]);
+    log("cardSecurityCodeCrypt: ", request.crypts[2]);
+    log(kSaveTokenBanner);
+}
+
 std::string cardsForLog(const std::vector<ModelCardResult>& cards) {
     json list = json::array();
     for (const auto& card : cards) {
@@ -69,12 +93,12 @@ std::string cardsForLog(const std::vector<ModelCardResult>& cards) {
 }  // namespace
 
 CardsController::FormDictionary CardsController::formDictionary() const {
-    const std::string number = trimmed(fieldText(txtCardNumber));
+    const std::string number = trimmedFieldText(txtCardNumber);
     FormDictionary form;
-    form["cardNumber"] = withoutBlanks(number);
+    form["cardNumber"] = detail::withoutBlanks(number);
     form["cardNumberFormat"] = number;
-    form["cardExpiration"] = trimmed(fieldText(txtMonthYear));
-    form["cardSecurityCode"] = trimmed(fieldText(txtCvv));
+    form["cardExpiration"] = trimmedFieldText(txtMonthYear);
+    form["cardSecurityCode"] = trimmedFieldText(txtCvv);
     form["cardHolderInformationName"] = fieldText(txtName);
     form["cardHolderInformationLastname"] = fieldText(txtLastname);
     form["cardHolderInformationEmail"] = fieldText(txtEmail);
@@ -120,91 +144,69 @@ void CardsController::save(const std::shared_ptr<ui::Button>& /*button*/) {
     if (tokenise && planGate().outcome == PlanGate::Outcome::notChosen) tokenise = false;
 
     if (tokenise) {
-        saveCardToken(std::move(dataWallet), holder);
+        // One encryptor for the whole attempt: the token request and the authorisation after it.
+        saveCardToken(std::move(dataWallet), holder,
+                      std::make_shared<const CardEncryptor>(modelOrder->getPublicKey()));
     } else {
         processPayment(std::move(dataWallet), std::nullopt);
     }
 }
 
 void CardsController::saveCardToken(FormDictionary dataWallet,
-                                    const std::map<std::string, std::string>& holder) {
+                                    const std::map<std::string, std::string>& holder,
+                                    std::shared_ptr<const CardEncryptor> encryptor) {
     const ModelOrder& order = *modelOrder;
-    const std::string cardNumber = dataWallet["cardNumber"];
-    const std::string expiry = [&] {
-        std::string text = dataWallet["cardExpiration"];
-        if (auto slash = text.find('/'); slash != std::string::npos) text.erase(slash, 1);
-        return text;
-    }();
-    const std::string securityCode = dataWallet["cardSecurityCode"];
-    const std::string userId = dataWallet["userId"];
-    const std::string deviceId = dataWallet["deviceId"];
-
     json holderObject = json::object();
     for (const auto& [key, value] : holder) holderObject[key] = value;
     const std::string holderText = jsonString(holderObject).value_or("");
 
-    std::string numberCrypt;
-    std::string expiryCrypt;
-    std::string securityCodeCrypt;
-    try {
-        if (auto key = orderPublicKey(order)) {
-            numberCrypt = encryptedBase64(*key, cardNumber);
-            expiryCrypt = encryptedBase64(*key, expiry);
-            securityCodeCrypt = encryptedBase64(*key, securityCode);
-        }
-    } catch (const std::exception& error) {
-        log("e: ", error.what());
-    }
-
-    const std::string merchant = order.operation ? order.operation->merchant.value_or("") : std::string();
-    const std::string digest =
-        sha512Hex(merchant + numberCrypt + securityCodeCrypt + expiryCrypt + userId + deviceId);
-    std::string signature;
-    try {
-        if (auto key = orderPublicKey(order)) signature = encryptedBase64(*key, digest);
-    } catch (const std::exception& error) {
-        log("e: ", error.what());
-    }
-
-    log(kSaveTokenBanner);
-    log("userId: ", userId);
-    log("merchant: ", merchant);
-    log("signature: ", foundation::maskedSecret(signature));
-    log("cardNumber: ", foundation::maskedCardNumber(cardNumber));
-    log("cardExpiration: ", foundation::maskedSecret(expiry));
-    log("cardSecurityCode: ", foundation::maskedSecret(securityCode));
-    log("cardHolderInformation: ", dictionaryForLog(holder));
-    log("cardNumberCrypt: ", numberCrypt);
-    log("cardExpirationCrypt: ", expiryCrypt);
-    log("cardSecurityCodeCrypt: ", securityCodeCrypt);
-    log(kSaveTokenBanner);
+    TokenRequest request;
+    request.userId = dataWallet["userId"];
+    request.deviceId = dataWallet["deviceId"];
+    request.cardNumber = dataWallet["cardNumber"];
+    request.expiry = withoutFirstSlash(dataWallet["cardExpiration"]);
+    request.securityCode = dataWallet["cardSecurityCode"];
+    request.crypts = encryptor->encrypted("e: ", {request.cardNumber, request.expiry, request.securityCode});
+    request.merchant = order.operation ? order.operation->merchant.value_or("") : std::string();
+    // The digest joins the security code's crypt before the expiry's.
+    const std::string digest = sha512Hex(request.merchant + request.crypts[0] + request.crypts[2] +
+                                         request.crypts[1] + request.userId + request.deviceId);
+    request.signature = encryptor->encrypted("e: ", digest);
+    logTokenRequest(request, holder);
 
     auto self = std::static_pointer_cast<CardsController>(shared_from_this());
     serviceUserVODODUV->save(
-        signature, userId, deviceId, numberCrypt, expiryCrypt, securityCodeCrypt, holderText,
-        [self, dataWallet = std::move(dataWallet)](bool onSuccess, ErrorModelPtr error,
-                                                   std::optional<ModelCard> model) mutable {
+        request.signature, request.userId, request.deviceId, request.crypts[0], request.crypts[1],
+        request.crypts[2], holderText,
+        [self, encryptor, dataWallet = std::move(dataWallet)](bool onSuccess, ErrorModelPtr error,
+                                                              std::optional<ModelCard> model) mutable {
             // The form copy, security code included, is handed on and dropped here.
             FormDictionary form = std::move(dataWallet);
             dataWallet.clear();
-            if (onSuccess && model && model->cards) log("cards: ", cardsForLog(*model->cards));
-            if (onSuccess && model && model->cards && !model->cards->empty()) {
-                const ModelCardResult card = model->cards->back();
-                log("lastCard: ", cardsForLog({card}));
-                self->saveOnLocalStorage(card);
-                self->processPayment(std::move(form), card);
-                return;
-            }
-            if (!onSuccess) {
-                log("onSuccess: ", false);
-                log("message: ", error ? error->localizedDescription() : std::string());
-                log("message: ", error ? error->statusCode() : std::string());
-                log("model: ",
-                    model ? foundation::maskedForLog(foundation::encodeJson(*model)).dump() : std::string());
-            }
-            // No card came back: pay with the typed card and store nothing.
-            self->processPayment(std::move(form), std::nullopt);
+            self->cardTokenCreated(std::move(form), *encryptor, onSuccess, error, model);
         });
+}
+
+void CardsController::cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor,
+                                       bool onSuccess, const ErrorModelPtr& error,
+                                       const std::optional<ModelCard>& model) {
+    if (onSuccess && model && model->cards) log("cards: ", cardsForLog(*model->cards));
+    if (onSuccess && model && model->cards && !model->cards->empty()) {
+        const ModelCardResult card = model->cards->back();
+        log("lastCard: ", cardsForLog({card}));
+        saveOnLocalStorage(card);
+        authorizePayment(std::move(dataWallet), card, encryptor);
+        return;
+    }
+    if (!onSuccess) {
+        log("onSuccess: ", false);
+        log("message: ", error ? error->localizedDescription() : std::string());
+        log("message: ", error ? error->statusCode() : std::string());
+        log("model: ",
+            model ? foundation::maskedForLog(foundation::encodeJson(*model)).dump() : std::string());
+    }
+    // No card came back: pay with the typed card and store nothing.
+    authorizePayment(std::move(dataWallet), std::nullopt, encryptor);
 }
 
 }  // namespace tarvo

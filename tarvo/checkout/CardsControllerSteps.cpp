@@ -72,20 +72,6 @@ std::string lastGroup(const std::string& number) {
     return blank == std::string::npos ? number : number.substr(blank + 1);
 }
 
-std::string withoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
-// The first `count` characters of the text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < count && end < text.size(); ++i) end = detail::characterEnd(text, end);
-    return text.substr(0, end);
-}
-
 // The step's field passes: black again, and on to the next page.
 void pass(CardsController& tab, ui::TextField& field) {
     field.setTextColor(ui::Color::blackColor());
@@ -113,7 +99,9 @@ void checkDocumentNumber(CardsController& tab, ui::TextField& field, DocumentTyp
     const std::string& text = field.text();
     switch (kind) {
         case DocumentType::DNI: {
-            const bool ok = length(field) == 8 && isNumeric(text);
+            const bool ok =
+                length(field) == CardsController::documentNumberLength(tab.modelDocumentType.index) &&
+                isNumeric(text);
             if (ok) {
                 field.setTextColor(ui::Color::blackColor());
                 if (logDni) foundation::log("1");
@@ -126,7 +114,9 @@ void checkDocumentNumber(CardsController& tab, ui::TextField& field, DocumentTyp
         }
         case DocumentType::CARNET_EXT:
         case DocumentType::PASAPORTE:
-            check(tab, field, length(field) == 12 && isAlphanumeric(text));
+            check(tab, field,
+                  length(field) == CardsController::documentNumberLength(tab.modelDocumentType.index) &&
+                      isAlphanumeric(text));
             return;
         default:
             return;  // kinds without a rule are not checked
@@ -194,7 +184,7 @@ void CardsController::resetPayStepForNewNumber() {
 }
 
 void CardsController::lookUpNumber() {
-    const std::string bin = firstCharacters(withoutBlanks(txtCardNumber->text()), 6);
+    const std::string bin(detail::leadingCharacters(detail::withoutBlanks(txtCardNumber->text()), 6));
     const std::uint64_t generation = ++lookupGeneration;
     auto self = std::static_pointer_cast<CardsController>(shared_from_this());
     if (enablePlanQuota) {

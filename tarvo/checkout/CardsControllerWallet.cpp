@@ -333,6 +333,8 @@ void CardsController::savedCardPlansCompleted(
 void CardsController::selectSavedCardPlan(const ModelQuotaPlan& plan, int index, const std::string& item) {
     btnPayType->setTitle(item, ui::ControlState::normal);
     dropDownPayTypeIndex = index;
+    // A new plan asks for its instalment again: the list changes, so an old row would mean another quota.
+    dropDownDueTypeIndex.reset();
     const auto planes = plan.getPlanes();
     if (index <= 0 || index >= static_cast<int>(planes.size())) {
         btnDueType->setTitle("Cuotas", ui::ControlState::normal);

@@ -1,6 +1,9 @@
 #include "tarvo/util/UnicodeText.h"
 
+#include <string>
 #include <utility>
+
+#include "tarvo/util/Validations.h"
 
 namespace tarvo::detail {
 
@@ -108,6 +111,36 @@ bool isUnicodeAlphanumeric(char32_t c) {
             {0xFFE0, 0xFFFF}, {0x1F000, 0x1FAFF}, {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
         });
     return !notAlphanumeric;
+}
+
+std::string_view leadingCharacters(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end < text.size(); ++i) end = characterEnd(text, end);
+    return text.substr(0, end);
+}
+
+std::string withoutBlanks(std::string_view text) {
+    std::string result(text);
+    std::erase(result, ' ');
+    return result;
+}
+
+std::string_view trimmedWhitespaceAndNewlines(std::string_view text) {
+    // Walks forward once: the kept part runs from the first to the end of the last code point that is no
+    // white space. Invalid bytes are no white space.
+    std::size_t first = std::string_view::npos;
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 1;
+        const char32_t c = decodeUtf8(text, pos, length);
+        if (c == kInvalidUtf8 || !isWhitespaceOrNewline(c)) {
+            if (first == std::string_view::npos) first = pos;
+            last = pos + length;
+        }
+        pos += length;
+    }
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, last - first);
 }
 
 }  // namespace tarvo::detail

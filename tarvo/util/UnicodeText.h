@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarvo::detail {
@@ -22,5 +23,15 @@ std::size_t characterCount(std::string_view text);
 // Letters, marks and digits of any script (the platform's alphanumeric set), approximated outside
 // ASCII by excluding the blocks of spaces, controls, punctuation, symbols, emoji and private use.
 bool isUnicodeAlphanumeric(char32_t c);
+
+// The first `count` user-perceived characters (the whole text when it has fewer).
+std::string_view leadingCharacters(std::string_view text, std::size_t count);
+
+// The text with every blank (" ") removed; other white space stays.
+std::string withoutBlanks(std::string_view text);
+
+// The text without the white space and line breaks at either end, the whole Unicode set the platform
+// trims (see isWhitespaceOrNewline): a pasted no-break space goes as a typed blank does.
+std::string_view trimmedWhitespaceAndNewlines(std::string_view text);
 
 }  // namespace tarvo::detail

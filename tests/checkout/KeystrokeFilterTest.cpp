@@ -461,15 +461,9 @@ TEST_F(KeystrokeFilter, ExpiryRefusesTextThatIsNoNumberWhereAValueIsNeeded) {
         std::string pasted;
     };
     const std::vector<Case> cases{
-        {"", {0, 0}, "a"},
-        {"", {0, 0}, "1a"},
-        {"", {0, 0}, "٣"},  // a digit of another script
-        {"1", {1, 0}, "x"},
-        {"12/", {3, 0}, "-"},
-        {"12/", {3, 0}, "99999999999999999999999"},
-        {"12/", {3, 0}, " 5"},
-        {"12/2", {4, 0}, "z"},
-        {"1/25", {4, 0}, "9"},  // left by a deletion inside 12/25
+        {"", {0, 0}, "a"},     {"", {0, 0}, "٣"},  // a digit of another script
+        {"1", {1, 0}, "x"},    {"12/", {3, 0}, "-"},  {"12/", {3, 0}, "99999999999999999999999"},
+        {"12/2", {4, 0}, "z"}, {"1/25", {4, 0}, "9"},  // left by a deletion inside 12/25
         {"ab/2", {4, 0}, "9"},
     };
     for (const auto& c : cases) {
@@ -480,10 +474,72 @@ TEST_F(KeystrokeFilter, ExpiryRefusesTextThatIsNoNumberWhereAValueIsNeeded) {
         EXPECT_EQ(tab->txtMonthYear->text(), c.current);
         EXPECT_EQ(face(wallet->uilabelCardExpired), "face");
     }
-    // Where no value is needed, anything passes the general rule.
-    tab->txtMonthYear->setText("");
-    EXPECT_TRUE(tab->txtMonthYear->paste("12"));
-    EXPECT_EQ(tab->txtMonthYear->text(), "12");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pastes on the number pads
+
+TEST_F(KeystrokeFilter, APasteOnANumberPadKeepsItsDigitsAndTypesThemAsKeys) {
+    PinnedToday today(2018, 6);
+    tab->modelDocumentType.index = 0;
+    struct Case {
+        std::shared_ptr<ui::TextField> field;
+        std::shared_ptr<ui::Label> face;  // none: the face does not show the field
+        std::string current;
+        std::string pasted;
+        std::string text;      // the field afterwards
+        std::string faceText;  // the face afterwards ("face" when left alone)
+    };
+    const auto& number = wallet->uilabelCardNumber;
+    const auto& expiry = wallet->uilabelCardExpired;
+    const auto& code = wallet->uilabelCardCvv;
+    const std::vector<Case> cases{
+        // Expiry: the digits go in one by one, as typed, with the month's 0 and the "/".
+        {tab->txtMonthYear, expiry, "", "09", "09/", "09/"},
+        {tab->txtMonthYear, expiry, "", "12", "12/", "12/"},
+        {tab->txtMonthYear, expiry, "", "1229", "12/29", "12/29"},
+        {tab->txtMonthYear, expiry, "", "12/29", "12/29", "12/29"},
+        {tab->txtMonthYear, expiry, "", "5", "05/", "05/"},
+        {tab->txtMonthYear, expiry, "", "1a", "1", "1"},
+        {tab->txtMonthYear, expiry, "12/", " 5", "12/5", "12/5"},
+        {tab->txtMonthYear, expiry, "", "\u00A012/29\u00A0", "12/29", "12/29"},
+        // ... and one digit the keys would refuse refuses the whole paste.
+        {tab->txtMonthYear, expiry, "0", "abc", "0", "face"},
+        {tab->txtMonthYear, expiry, "", "1329", "", "face"},
+        {tab->txtMonthYear, expiry, "", "0517", "", "face"},  // before the current month
+        {tab->txtMonthYear, expiry, "", "12/291", "", "face"},
+        {tab->txtMonthYear, expiry, "12/2", "0 1", "12/2", "face"},
+        // Security code: only its digits, within its length.
+        {tab->txtCvv, code, "", "a b", "", "face"},
+        {tab->txtCvv, code, "", "1 2 3", "123", "***"},
+        {tab->txtCvv, code, "", "123\u00A0", "123", "***"},
+        {tab->txtCvv, code, "12", "-34", "1234", "****"},
+        {tab->txtCvv, code, "", "1 2 3 4 5", "", ""},
+        // Card number: the digits, grouped for the brand.
+        {tab->txtCardNumber, number, "", "4111-1111-1111-1111", "4111 1111 1111 1111", "4111 1111 1111 1111"},
+        {tab->txtCardNumber, number, "", "card", "", "face"},
+        // Document: the digits, up to the kind's length.
+        {tab->txtDocumentNumber, nullptr, "", "4567-8912", "45678912", "face"},
+        {tab->txtDocumentNumber, nullptr, "", "4567 8912 3", "", "face"},
+        {tab->txtDocumentNumber, nullptr, "", "DNI", "", "face"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.current + "' + '" + c.pasted + "'");
+        c.field->setText(c.current);
+        if (c.face) c.face->setText("face");
+        c.field->paste(c.pasted);
+        EXPECT_EQ(c.field->text(), c.text);
+        if (c.face) {
+            EXPECT_EQ(face(c.face), c.faceText);
+        }
+    }
+}
+
+TEST_F(KeystrokeFilter, APasteOnAnyOtherKeyboardIsTakenAsItIs) {
+    EXPECT_TRUE(tab->txtName->paste("a b"));
+    EXPECT_EQ(tab->txtName->text(), "a b");
+    EXPECT_TRUE(tab->txtEmail->paste("1 a@b.pe"));
+    EXPECT_EQ(tab->txtEmail->text(), "1 a@b.pe");
 }
 
 TEST_F(KeystrokeFilter, RangePastTheEndIsCutToTheText) {

@@ -104,6 +104,18 @@ TEST_F(PaymentAuthorizeTest, EveryLeafIsTextAndAbsentValuesAreEmpty) {
     EXPECT_TRUE(logged("ChoosePlansCuotas.Fail: NotenablePlanQuota"));
 }
 
+TEST_F(PaymentAuthorizeTest, ThePaymentSignatureIsLoggedMasked) {
+    auto tab = makeTab(false, false);
+    const std::string signature = tab->modelOrder->signaturePay();
+    ASSERT_FALSE(signature.empty());
+    tab->processPayment(form(), std::nullopt);
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_TRUE(logged("signaturePay:  ****"));
+    for (const auto& line : log_->lines()) {
+        EXPECT_EQ(line.find(signature), std::string::npos) << line;
+    }
+}
+
 TEST_F(PaymentAuthorizeTest, CardholderFallsBackToTheHostCustomerOnly) {
     struct Case {
         const char* name;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <regex>
 
 #include "tarvo/checkout/CheckoutTags.h"
@@ -69,6 +72,38 @@ TEST_F(PaymentSaveTest, TheFormDictionaryFromTheFields) {
     // Without a vendor identifier the device is empty text.
     ui::Device::current().setIdentifierForVendor(std::nullopt);
     EXPECT_EQ(tab->formDictionary()["deviceId"], "");
+}
+
+TEST_F(PaymentSaveTest, EveryUnicodeBlankAroundTheCardFieldsIsTrimmed) {
+    // What a paste can bring along: the no-break spaces, the other Unicode spaces, line breaks.
+    const std::vector<std::string> blanks = {"\u00A0", "\u2007", "\u202F", "\u3000", "\u1680", "\u2003",
+                                             "\n",     "\r\n",   "\u2028", "\u0085", "\t",     " "};
+    auto tab = makeTab(false, false);
+    for (const auto& blank : blanks) {
+        SCOPED_TRACE(::testing::PrintToString(blank));
+        tab->txtCardNumber->setText(blank + "4111 1111 1111 1111" + blank);
+        tab->txtMonthYear->setText(blank + "07/29" + blank);
+        tab->txtCvv->setText(blank + "123" + blank);
+        const auto form = tab->formDictionary();
+        EXPECT_EQ(form.at("cardNumber"), "4111111111111111");
+        EXPECT_EQ(form.at("cardNumberFormat"), "4111 1111 1111 1111");
+        EXPECT_EQ(form.at("cardExpiration"), "07/29");
+        EXPECT_EQ(form.at("cardSecurityCode"), "123");
+    }
+    // A zero-width space is no white space: it stays, and the step checks see it.
+    tab->txtCvv->setText("123\u200B");
+    EXPECT_EQ(tab->formDictionary().at("cardSecurityCode"), "123\u200B");
+}
+
+TEST_F(PaymentSaveTest, APastedNoBreakSpaceNeverReachesTheCiphertext) {
+    auto tab = makeTab(false, false);
+    fillForm(*tab, "4111 1111 1111 1111\u00A0", "07/29\u00A0", "123\u00A0");
+    tab->save(tab->uibtnPay);
+    ASSERT_TRUE(waitForResults(1));
+    const auto seen = engines().authorisations().back();
+    EXPECT_EQ(seen.cardNumber, "4111111111111111");
+    EXPECT_EQ(seen.expiry, "0729");
+    EXPECT_EQ(seen.securityCode, "123");
 }
 
 TEST_F(PaymentSaveTest, TheHolderDataHasOnlyTheKeysTheFormHas) {
@@ -271,6 +306,49 @@ TEST_F(PaymentSaveTest, ANoAnswerRegistrationEndsAtItsDeadlineAndThePaymentGoesO
     EXPECT_TRUE(logged("serviceDeviceData.e2: "));
     settleAnimations();
     EXPECT_EQ(tab->uiViewThanks->tag(), kResultSheetTag);
+}
+
+TEST_F(PaymentSaveTest, AKeyProblemIsReportedOncePerEncryptionStep) {
+    // The order's key is read once per attempt; each step that needs it still reports a failure as its own.
+    struct Case {
+        const char* name;
+        std::function<void(json&)> key;
+        bool savedCardShown;
+        std::map<std::string, std::size_t> lines;  // label -> number of lines
+    };
+    auto unusable = [](json& reply) { reply["viewSettings"]["publicKey"] = "not a key"; };
+    auto none = [](json& reply) { reply["viewSettings"].erase("publicKey"); };
+    const std::vector<Case> cases = {
+        {"stored first, unusable key", unusable, false, {{"e: ", 2}, {"eProcessWithWallet: ", 1}}},
+        {"stored first, no key", none, false, {{"e: ", 0}, {"eProcessWithWallet: ", 0}}},
+        {"saved card, unusable key",
+         unusable,
+         true,
+         {{"====> StoreCard.Api.Error: ", 1}, {"eDeleteApiCard: ", 1}}},
+        {"saved card, no key", none, true, {{"====> StoreCard.Api.Error: ", 0}, {"eDeleteApiCard: ", 0}}},
+    };
+    auto stored = engines().addSavedCard(kCheckoutUser, "4111111111111111");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_->results.clear();
+        log_->clear();
+        auto tab = makeTab(engineOrder(merchant_, c.key), true, false);
+        ModelCardResult card;
+        card.token = stored.token;
+        showCarouselPage(
+            *tab, c.savedCardShown ? std::vector<ModelCardResult>{card} : std::vector<ModelCardResult>{}, 0);
+        tab->rememberCard = true;
+        fillForm(*tab);
+        tab->save(tab->uibtnPay);
+        ASSERT_TRUE(waitForResults(1));
+        for (const auto& [label, count] : c.lines) {
+            const auto lines = log_->lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.starts_with(label + " "); }),
+                      count)
+                << label;
+        }
+    }
 }
 
 TEST_F(PaymentSaveTest, WithoutOrderThePayActionRefusesInOrder) {

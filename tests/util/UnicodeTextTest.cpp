@@ -1,0 +1,47 @@
+#include "tarvo/util/UnicodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+TEST(UnicodeText, TrimmingTakesEveryUnicodeBlankAndLineBreakAtTheEnds) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const std::vector<Case> cases = {
+        {"123", "123"},
+        {" \t123 \t", "123"},
+        {"\u00A0123\u00A0", "123"},
+        {"\u2000\u200A\u202F\u205F\u3000\u1680123", "123"},
+        {"123\n\r\u000B\u000C\u0085\u2028\u2029", "123"},
+        {"12 \u00A03", "12 \u00A03"},            // inner blanks stay
+        {"\u200B123\uFEFF", "\u200B123\uFEFF"},  // zero-width characters are no white space
+        {" \xFF ", "\xFF"},                      // a stray byte is kept as it is
+        {"\u00A0 \n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detail::trimmedWhitespaceAndNewlines(c.text), c.trimmed)
+            << ::testing::PrintToString(c.text);
+    }
+}
+
+TEST(UnicodeText, LeadingCharactersCountWhatTheUserSees) {
+    EXPECT_EQ(detail::leadingCharacters("411111 1111", 6), "411111");
+    EXPECT_EQ(detail::leadingCharacters("e\u0301a", 1), "e\u0301");
+    EXPECT_EQ(detail::leadingCharacters("👍🏽x", 1), "👍🏽");
+    EXPECT_EQ(detail::leadingCharacters("ab", 5), "ab");
+    EXPECT_EQ(detail::leadingCharacters("ab", 0), "");
+}
+
+TEST(UnicodeText, WithoutBlanksRemovesOnlyTheBlank) {
+    EXPECT_EQ(detail::withoutBlanks(" 4111 1111\t1111\u00A01111 "), "41111111\t1111\u00A01111");
+}
+
+}  // namespace
+}  // namespace tarvo
