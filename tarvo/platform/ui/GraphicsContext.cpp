@@ -8,6 +8,7 @@
 
 #include "tarvo/platform/ui/CairoHandles.h"
 #include "tarvo/platform/ui/Image.h"
+#include "tarvo/platform/ui/OffscreenGroup.h"
 #include "tarvo/platform/ui/PangoText.h"
 #include "tarvo/platform/ui/TextMeasurer.h"
 
@@ -79,16 +80,18 @@ void gaussianBlur(cairo_surface_t* surface, double sigma) {
     cairo_surface_mark_dirty(surface);
 }
 
-Rect deviceBounds(cairo_t* cr, const Rect& user) {
-    double xs[4] = {user.minX(), user.maxX(), user.minX(), user.maxX()};
-    double ys[4] = {user.minY(), user.minY(), user.maxY(), user.maxY()};
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-        x0 = std::min(x0, xs[i]), y0 = std::min(y0, ys[i]), x1 = std::max(x1, xs[i]),
-        y1 = std::max(y1, ys[i]);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+// How far a shadow reaches in device space under `ctm`: its offset and the padding its blur needs.
+struct ShadowReach {
+    double dx, dy, sigma, pad;
+};
+
+ShadowReach shadowReach(const Shadow& shadow, const cairo_matrix_t& ctm) {
+    // Offset and blur are points, so they grow with the context's scale.
+    double dx = shadow.offset.width, dy = shadow.offset.height;
+    cairo_matrix_transform_distance(&ctm, &dx, &dy);
+    const double scale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    const double sigma = shadow.blur * scale / 2;
+    return {dx, dy, sigma, std::ceil(3 * sigma) + 1};
 }
 
 }  // namespace
@@ -123,6 +126,7 @@ void GraphicsContext::restore() {
     auto& masks = states_.back().masks;
     for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
         PatternPtr content(cairo_pop_group(cr_));
+        cairo_restore(cr_);  // the clip clipToMask set around the group
         cairo_save(cr_);
         cairo_set_source(cr_, content.get());
         cairo_set_matrix(cr_, &it->matrix);
@@ -149,7 +153,8 @@ void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
     State::Mask pending{
         std::shared_ptr<cairo_surface_t>(cairo_surface_reference(surface), cairo_surface_destroy), {}, r};
     cairo_get_matrix(cr_, &pending.matrix);
-    cairo_push_group(cr_);
+    // Nothing outside the rectangle shows, so the group need not be larger.
+    offscreen::pushGroup(cr_, offscreen::deviceBounds(cr_, r));
     state().masks.push_back(std::move(pending));
 }
 
@@ -218,18 +223,13 @@ void GraphicsContext::paint(const std::function<Rect()>& userBounds,
 void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
                                  const std::function<void(cairo_t*, bool)>& draw) {
     // The shape is drawn into an alpha mask in device space, blurred, and painted in the shadow colour
-    // at the offset. Offset and blur are points, so they grow with the context's scale.
-    double dx = shadow.offset.width, dy = shadow.offset.height;
-    cairo_user_to_device_distance(cr_, &dx, &dy);
-    double ux = 1, uy = 0, vx = 0, vy = 1;
-    cairo_user_to_device_distance(cr_, &ux, &uy);
-    cairo_user_to_device_distance(cr_, &vx, &vy);
-    const double scale = std::sqrt(std::abs(ux * vy - uy * vx));
-    const double sigma = shadow.blur * scale / 2;
-    const double pad = std::ceil(3 * sigma) + 1;
+    // at the offset.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    const auto [dx, dy, sigma, pad] = shadowReach(shadow, ctm);
 
-    Rect shape = deviceBounds(cr_, userBounds);
-    const Rect clip = deviceBounds(cr_, clipBounds()).offsetBy(-dx, -dy);
+    const Rect shape = offscreen::deviceBounds(cr_, userBounds);
+    const Rect clip = offscreen::deviceBounds(cr_, clipBounds()).offsetBy(-dx, -dy);
     const double x0 = std::floor(std::max(shape.minX(), clip.minX() - pad) - pad);
     const double y0 = std::floor(std::max(shape.minY(), clip.minY() - pad) - pad);
     const double x1 = std::ceil(std::min(shape.maxX(), clip.maxX() + pad) + pad);
@@ -241,8 +241,6 @@ void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
     {
         CairoPtr m(cairo_create(mask.get()));
-        cairo_matrix_t ctm;
-        cairo_get_matrix(cr_, &ctm);
         cairo_translate(m.get(), -x0, -y0);
         cairo_transform(m.get(), &ctm);
         cairo_set_source_rgba(m.get(), 0, 0, 0, 1);
@@ -258,6 +256,17 @@ void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
                           clamp01(c.alpha) * clamp01(alpha()));
     cairo_mask_surface(cr_, mask.get(), x0 + dx, y0 + dy);
     cairo_restore(cr_);
+}
+
+Rect GraphicsContext::shadowDeviceBounds(const Shadow& shadow, const Rect& userBounds,
+                                         const AffineTransform& t) {
+    cairo_matrix_t ctm;
+    cairo_matrix_init(&ctm, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    const ShadowReach reach = shadowReach(shadow, ctm);
+    // The mask reaches `pad` past the shape in whole pixels, and painting it at a fractional offset
+    // blends into one pixel more.
+    const double grow = reach.pad + 2;
+    return t.apply(userBounds).insetBy(-grow, -grow).offsetBy(reach.dx, reach.dy);
 }
 
 void GraphicsContext::castShadow(const Shadow& shadow, const Rect& userBounds,
@@ -374,12 +383,7 @@ void GraphicsContext::showText(const AttributedString& text, const Rect& rect, i
     };
     const double a = clamp01(alpha());
     paint(bounds, [&](cairo_t* cr, bool mask) {
-        if (!mask && a < 1) cairo_push_group(cr);
-        pangotext::showText(cr, text, rect, numberOfLines, centred);
-        if (!mask && a < 1) {
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, a);
-        }
+        pangotext::showText(cr, text, rect, numberOfLines, centred, mask ? 1 : a);
     });
 }
 
@@ -388,8 +392,8 @@ void GraphicsContext::drawText(const std::string& text, Point point, const Font&
              Rect(point, Size{TextMeasurer::unlimited, TextMeasurer::unlimited}));
 }
 
-void GraphicsContext::beginTransparencyLayer() {
-    cairo_push_group(cr_);
+void GraphicsContext::beginTransparencyLayer(const std::optional<Rect>& deviceBounds) {
+    offscreen::pushGroup(cr_, deviceBounds);
     states_.push_back(states_.back());
     state().alpha = 1;
     state().shadow.reset();
@@ -398,8 +402,7 @@ void GraphicsContext::beginTransparencyLayer() {
 void GraphicsContext::endTransparencyLayer(double alpha) {
     if (states_.size() <= 1) return;
     states_.pop_back();
-    cairo_pop_group_to_source(cr_);
-    cairo_paint_with_alpha(cr_, clamp01(alpha) * clamp01(this->alpha()));
+    offscreen::popGroupWithAlpha(cr_, clamp01(alpha) * clamp01(this->alpha()));
 }
 
 }  // namespace tarvo::ui

@@ -106,8 +106,15 @@ class GraphicsContext {
     void castShadow(const Shadow& shadow, const Rect& userBounds,
                     const std::function<void(GraphicsContext&)>& shape);
 
-    // Everything drawn between the two calls is composited at once with `alpha`.
-    void beginTransparencyLayer();
+    // The device-space box that castShadow(shadow, userBounds, ...) can paint into when `transform`
+    // takes user space to device space, whatever the clip.
+    static Rect shadowDeviceBounds(const Shadow& shadow, const Rect& userBounds,
+                                   const AffineTransform& transform);
+
+    // Everything drawn between the two calls is composited at once with `alpha`. The offscreen group
+    // covers the clip or, given `deviceBounds`, only the whole device pixels of that box within the
+    // clip: then whatever is drawn outside that box in between is lost.
+    void beginTransparencyLayer(const std::optional<Rect>& deviceBounds = std::nullopt);
     void endTransparencyLayer(double alpha);
 
   private:

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "tarvo/platform/ui/OffscreenGroup.h"
+
 namespace tarvo::ui::pangotext {
 
 namespace {
@@ -182,7 +184,8 @@ Size layoutSize(PangoLayout* layout, int numberOfLines) {
     return {static_cast<double>(width) / PANGO_SCALE, static_cast<double>(bottom) / PANGO_SCALE};
 }
 
-void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines, bool centred) {
+void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines, bool centred,
+              double alpha) {
     if (text.empty()) return;
     LayoutPtr layout = makeLayout(drawingContext(cr), text, rect.size.width, numberOfLines, rect.size.height);
     cairo_save(cr);
@@ -200,6 +203,17 @@ void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int n
             cairo_clip(cr);
         }
     }
+    const bool faded = alpha < 1;
+    if (faded) {
+        // The group holds only the glyphs' ink, a pixel more each side for antialiasing.
+        PangoRectangle ink;
+        pango_layout_get_extents(layout.get(), &ink, nullptr);
+        const Rect inkRect{rect.origin.x + static_cast<double>(ink.x) / PANGO_SCALE,
+                           top + static_cast<double>(ink.y) / PANGO_SCALE,
+                           static_cast<double>(ink.width) / PANGO_SCALE,
+                           static_cast<double>(ink.height) / PANGO_SCALE};
+        offscreen::pushGroup(cr, offscreen::deviceBounds(cr, inkRect).insetBy(-1, -1));
+    }
     if (text.runs().size() == 1) {
         const Color c = text.runs().front().attributes.resolvedColor();
         cairo_set_source_rgba(cr, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0),
@@ -207,6 +221,7 @@ void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int n
     }
     cairo_move_to(cr, rect.origin.x, top);
     pango_cairo_show_layout(cr, layout.get());
+    if (faded) offscreen::popGroupWithAlpha(cr, std::max(0.0, alpha));
     cairo_restore(cr);
 }
 

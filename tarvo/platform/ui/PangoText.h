@@ -30,8 +30,9 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 Size layoutSize(PangoLayout* layout, int numberOfLines);
 
 // Draws the text into `rect` (top left at the rect's origin), showing at most `numberOfLines` lines;
-// `centred` moves the lines shown down to the middle of the rect's height.
+// `centred` moves the lines shown down to the middle of the rect's height. Under 1, `alpha` fades the
+// text as a whole, so overlapping glyphs do not add up.
 void showText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines,
-              bool centred = false);
+              bool centred = false, double alpha = 1);
 
 }  // namespace tarvo::ui::pangotext

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "tarvo/platform/ui/BezierPath.h"
@@ -42,29 +43,112 @@ std::vector<View*> drawingOrder(const View& view) {
 
 void drawLayer(View& view, GraphicsContext& context, bool withShadow);
 
-void drawLayerShadow(View& view, GraphicsContext& context) {
-    const Layer& layer = view.layer();
-    const Rect bounds = layer.bounds();
+bool castsShadow(const Layer& layer) {
+    return layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0;
+}
+
+Shadow layerShadow(const Layer& layer) {
     const Color color = layer.shadowColor.withAlphaComponent(layer.shadowColor.alpha *
                                                              std::clamp(layer.shadowOpacity, 0.0, 1.0));
-    const Shadow shadow{layer.shadowOffset, std::max(0.0, layer.shadowRadius), color};
-    if (layer.shadowPath) {
-        const BezierPath& shape = *layer.shadowPath;
-        context.castShadow(shadow, shape.bounds(), [&](GraphicsContext& mask) { mask.fill(shape); });
-        return;
+    return {layer.shadowOffset, std::max(0.0, layer.shadowRadius), color};
+}
+
+// What casts the shadow: the shadow path, else a filled card or panel's outline (the usual case), else
+// the drawn content.
+enum class ShadowShape { path, outline, content };
+
+ShadowShape shadowShape(const View& view) {
+    if (view.layer().shadowPath) return ShadowShape::path;
+    if (view.backgroundColor() && view.backgroundColor()->alpha > 0) return ShadowShape::outline;
+    return ShadowShape::content;
+}
+
+// Where the shape that casts the shadow lies, in the view's bounds space.
+Rect shadowShapeBounds(const View& view) {
+    const Layer& layer = view.layer();
+    switch (shadowShape(view)) {
+        case ShadowShape::path:
+            return layer.shadowPath->bounds();
+        case ShadowShape::outline:
+            return layer.bounds();
+        case ShadowShape::content:
+            break;
     }
-    if (view.backgroundColor() && view.backgroundColor()->alpha > 0) {
-        // The usual case, a filled card or panel: its outline casts the shadow.
-        const BezierPath shape = outline(bounds, layer.cornerRadius);
-        context.castShadow(shadow, bounds, [&](GraphicsContext& mask) { mask.fill(shape); });
-        return;
-    }
-    // Without a background the drawn content casts it.
-    Rect area = bounds;
+    Rect area = layer.bounds();
     if (!layer.masksToBounds) {
         for (const auto& sub : view.subviews()) area = area.unionWith(sub->frame());
     }
-    context.castShadow(shadow, area, [&](GraphicsContext& mask) { drawLayer(view, mask, false); });
+    return area;
+}
+
+void drawLayerShadow(View& view, GraphicsContext& context) {
+    const Layer& layer = view.layer();
+    const Shadow shadow = layerShadow(layer);
+    const Rect area = shadowShapeBounds(view);
+    switch (shadowShape(view)) {
+        case ShadowShape::path: {
+            const BezierPath& shape = *layer.shadowPath;
+            context.castShadow(shadow, area, [&](GraphicsContext& mask) { mask.fill(shape); });
+            return;
+        }
+        case ShadowShape::outline: {
+            const BezierPath shape = outline(layer.bounds(), layer.cornerRadius);
+            context.castShadow(shadow, area, [&](GraphicsContext& mask) { mask.fill(shape); });
+            return;
+        }
+        case ShadowShape::content:
+            context.castShadow(shadow, area, [&](GraphicsContext& mask) { drawLayer(view, mask, false); });
+            return;
+    }
+}
+
+// Takes a subview's bounds space to its superview's, as drawView places it.
+AffineTransform placement(const Layer& layer) {
+    const Rect bounds = layer.bounds();
+    const Point position = layer.position();
+    const Point anchor = layer.anchorPoint();
+    return AffineTransform::makeTranslation(position.x, position.y)
+        .concatenating(layer.transform())
+        .translatedBy(-anchor.x * bounds.size.width - bounds.origin.x,
+                      -anchor.y * bounds.size.height - bounds.origin.y);
+}
+
+bool isFinite(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+bool holds(const Rect& outer, const Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
+// The device-space box of everything drawLayer can put down for `view` and the subviews it draws,
+// `toDevice` taking its bounds space to device space; none when the geometry is not finite. It stops
+// growing once it holds `limit` (the clip), past which nothing shows anyway.
+std::optional<Rect> drawingBox(const View& view, const AffineTransform& toDevice, bool withShadow,
+                               const Rect& limit) {
+    const Layer& layer = view.layer();
+    // Background, own drawing and border stay inside the bounds; only a border wider than half the
+    // bounds strokes past them.
+    const double border = std::max(0.0, layer.borderWidth);
+    Rect box = toDevice.apply(layer.bounds().insetBy(-border, -border));
+    if (withShadow && castsShadow(layer)) {
+        box = box.unionWith(
+            GraphicsContext::shadowDeviceBounds(layerShadow(layer), shadowShapeBounds(view), toDevice));
+    }
+    if (!isFinite(box)) return std::nullopt;
+    // Subviews of a masking view are clipped to its bounds; the others may lie anywhere.
+    if (layer.masksToBounds) return box;
+    for (const auto& sub : view.subviews()) {
+        if (holds(box, limit)) break;
+        const Layer& subLayer = sub->layer();
+        if (subLayer.isHidden() || subLayer.opacity() <= 0) continue;
+        const auto subBox = drawingBox(*sub, toDevice.concatenating(placement(subLayer)), true, limit);
+        if (!subBox) return std::nullopt;
+        box = box.unionWith(*subBox);
+    }
+    return box;
 }
 
 void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
@@ -73,9 +157,14 @@ void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
     const double radius = std::max(0.0, layer.cornerRadius);
     const double alpha = std::isnan(layer.opacity()) ? 0 : std::clamp(layer.opacity(), 0.0, 1.0);
     const bool group = alpha < 1;
-    if (group) context.beginTransparencyLayer();
+    if (group) {
+        // The offscreen group covers only what this view and its subtree can touch, not the whole clip.
+        const AffineTransform toDevice = context.transform();
+        context.beginTransparencyLayer(
+            drawingBox(view, toDevice, withShadow, toDevice.apply(context.clipBounds())));
+    }
 
-    if (withShadow && layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0) drawLayerShadow(view, context);
+    if (withShadow && castsShadow(layer)) drawLayerShadow(view, context);
 
     if (const auto background = view.backgroundColor(); background && background->alpha > 0) {
         context.setFillColor(*background);

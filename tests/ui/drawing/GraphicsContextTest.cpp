@@ -1,4 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 #include "DrawingTestSupport.h"
 #include "tarvo/platform/ui/GraphicsContext.h"
@@ -93,6 +97,56 @@ TEST(GraphicsContext, AlphaAndTransparencyLayers) {
     EXPECT_NEAR(result->pixel(1, 5).alpha, 0.5, 0.01);
     EXPECT_NEAR(result->pixel(4, 5).alpha, 0.75, 0.01);
     EXPECT_NEAR(result->pixel(19, 5).alpha, 0.5, 0.01);
+}
+
+TEST(GraphicsContext, TransparencyLayerGroupsCoverTheirBoxInWholePixelsWithinTheClip) {
+    struct Case {
+        const char* name;
+        std::optional<Rect> box;
+        int width, height;
+    } cases[] = {
+        {"no box: the whole clip", std::nullopt, 60, 40},
+        {"rounded out to whole pixels", Rect{2.5, 3.2, 4, 4}, 5, 5},
+        {"cut to the clip", Rect{50, -10, 30, 20}, 10, 10},
+        {"not finite: the whole clip", Rect{0, 0, INFINITY, 10}, 60, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageContext image({30, 20}, false, 2);
+        GraphicsContext& g = image.context();
+        g.beginTransparencyLayer(c.box);
+        cairo_surface_t* group = cairo_get_group_target(g.cairo());
+        EXPECT_EQ(cairo_image_surface_get_width(group), c.width);
+        EXPECT_EQ(cairo_image_surface_get_height(group), c.height);
+        g.endTransparencyLayer(0.5);
+    }
+}
+
+TEST(GraphicsContext, FadedTextKeepsEveryGlyphAtTheFade) {
+    // Faded text goes through a group of its own: every pixel of the text shows at the fade.
+    AttributedString text("Wolf ", TextAttributes{Font::systemFont(15), kBlue, std::nullopt});
+    text.append(AttributedString("jumps ƒ_y", TextAttributes{Font::boldSystemFont(18), kRed, std::nullopt}));
+    const auto draw = [&](double alpha) {
+        ImageContext image({140, 50}, false, 2);
+        GraphicsContext& g = image.context();
+        g.translate(10, 5);
+        g.rotate(0.2);
+        g.setAlpha(alpha);
+        g.drawTextCentred(text, {0, 0, 120, 30});
+        return image.image();
+    };
+    const auto opaque = draw(1);
+    const auto faded = draw(0.5);
+    int shown = 0, wrong = 0;
+    for (int y = 0; y < opaque->pixelHeight(); ++y) {
+        for (int x = 0; x < opaque->pixelWidth(); ++x) {
+            const double expected = opaque->pixel(x, y).alpha / 2;
+            shown += expected > 0;
+            wrong += std::abs(faded->pixel(x, y).alpha - expected) > 1.0 / 255;
+        }
+    }
+    EXPECT_GT(shown, 100);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(GraphicsContext, PathsFillAndStrokeWithTheirOwnStyle) {

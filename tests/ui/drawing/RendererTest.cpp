@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 #include "DrawingTestSupport.h"
@@ -162,6 +166,120 @@ TEST_F(RendererTest, CallsCustomDrawingInBoundsSpaceWithTheContextCurrent) {
     EXPECT_EQ(diamond->drawnRect, (Rect{100, 100, 20, 20}));
     EXPECT_NE(diamond->current, nullptr);
     EXPECT_EQ(GraphicsContext::current(), nullptr);
+}
+
+// Records the size of the surface its drawing goes into: for a translucent view, its offscreen group.
+class GroupProbe : public View {
+  public:
+    using View::View;
+    int groupWidth = 0;
+    int groupHeight = 0;
+    void draw(GraphicsContext& context, const Rect& /*rect*/) override {
+        cairo_surface_t* target = cairo_get_group_target(context.cairo());
+        groupWidth = cairo_image_surface_get_width(target);
+        groupHeight = cairo_image_surface_get_height(target);
+    }
+};
+
+TEST_F(RendererTest, TranslucentViewsGroupOnlyWhatTheirSubtreeCanTouch) {
+    // On a phone screen at scale 2 a group as large as the clip would be 750 x 1334 pixels each time.
+    struct Case {
+        const char* name;
+        bool spillingChild;
+        bool masks;
+        int width, height;  // of the group, in pixels
+    } cases[] = {
+        {"alone: its bounds", false, false, 40, 20},
+        {"a child past the right edge: both", true, false, 60, 20},
+        {"the same child masked away: the bounds again", true, true, 40, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = View::create({0, 0, 375, 667});
+        auto probe = make<GroupProbe>(Rect{100, 200, 20, 10});
+        probe->setBackgroundColor(kRed);
+        probe->setAlpha(0.5);
+        probe->setClipsToBounds(c.masks);
+        if (c.spillingChild) {
+            auto child = View::create({15, 0, 15, 10});
+            child->setBackgroundColor(kBlue);
+            probe->addSubview(child);
+        }
+        screen->addSubview(probe);
+        Renderer::render(*screen, 2);
+        EXPECT_EQ(probe->groupWidth, c.width);
+        EXPECT_EQ(probe->groupHeight, c.height);
+    }
+}
+
+TEST_F(RendererTest, TranslucentViewsShowAllThatTheirSubtreeDraws) {
+    // Drawn at half opacity over nothing, every pixel the subtree puts down at full opacity shows at
+    // half its alpha: nothing it draws (outside its bounds, through a shadow or a transform) is cut off.
+    struct Case {
+        const char* name;
+        std::function<void(View& faded)> build;
+    } cases[] = {
+        {"a subview past its edges",
+         [](View& faded) {
+             auto child = View::create({-6, 12, 30, 9});
+             child->setBackgroundColor(kBlue);
+             faded.addSubview(child);
+         }},
+        {"its own blurred shadow",
+         [](View& faded) {
+             faded.layer().shadowOpacity = 0.8;
+             faded.layer().shadowRadius = 3;
+             faded.layer().shadowOffset = {2.5, 4.25};
+         }},
+        {"a turned and scaled grandchild with a shadow, past the edges",
+         [](View& faded) {
+             auto child = View::create({8, 8, 4, 4});
+             auto grandchild = View::create({-3, -3, 9, 5});
+             grandchild->setBackgroundColor(kGreen);
+             grandchild->layer().shadowOpacity = 1;
+             grandchild->layer().shadowRadius = 1.5;
+             grandchild->setTransform(
+                 AffineTransform::makeRotation(0.6).concatenating(AffineTransform::makeScale(1.7, 1.3)));
+             child->addSubview(grandchild);
+             faded.addSubview(child);
+         }},
+        {"turned itself, with a border wider than its height",
+         [](View& faded) {
+             faded.setFrame({10, 14, 14, 1.5});
+             faded.layer().borderWidth = 2;
+             faded.layer().borderColor = kBlue;
+             faded.setTransform(AffineTransform::makeRotation(0.3));
+         }},
+        {"a faded child past the edges inside it",
+         [](View& faded) {
+             auto child = View::create({12, -5, 12, 12});
+             child->setBackgroundColor(kBlue);
+             child->layer().cornerRadius = 4;
+             child->setAlpha(0.6);
+             faded.addSubview(child);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto faded = View::create({10, 10, 16, 12});
+        faded->setBackgroundColor(kRed);
+        c.build(*faded);
+        root->addSubview(faded);
+        const auto opaque = Renderer::render(*root, 2);
+        faded->setAlpha(0.5);
+        const auto half = Renderer::render(*root, 2);
+        faded->removeFromSuperview();
+        int shown = 0, wrong = 0;
+        for (int y = 0; y < opaque->pixelHeight(); ++y) {
+            for (int x = 0; x < opaque->pixelWidth(); ++x) {
+                const double expected = opaque->pixel(x, y).alpha / 2;
+                shown += expected > 0;
+                wrong += std::abs(half->pixel(x, y).alpha - expected) > 1.0 / 255;
+            }
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(RendererTest, RendersTheRootAtAScaleAndWritesPng) {
