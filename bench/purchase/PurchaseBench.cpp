@@ -8,31 +8,24 @@
 // authorisation through ServiceVADEZ, card fields encrypted with the order's key), so the ratio is what
 // the screen, the form and the wallet round trips add.
 //
-// Counters: "startup_rss_MB", the process's peak resident set (getrusage ru_maxrss) once the simulator
-// runs, before the first purchase; "peak_rss_MB", the same after the runs (the simulator in the same
-// process included; its record of requests is cleared between runs, outside the timing).
-//
-// Every purchase starts from an empty data folder of its own (TARVO_HOME), made outside the timing, so no
-// figure depends on what an earlier run left in the store. `BM_PurchaseOneAndTwenty` runs twenty purchases
-// in a row after one untimed warm-up (fonts, images and TLS loaded once) and reports the first and the
-// twentieth side by side: main-thread CPU, wall and the peak resident set during that purchase alone
-// (the peak is reset through /proc/self/clear_refs before it). A purchase that left something behind
-// makes the twentieth dearer than the first.
+// Twenty repetitions, each from an empty data folder of its own (TARVO_HOME), so no figure depends on
+// what an earlier run left in the store, all in one process, so a purchase that left something behind
+// (a window, a controller, a cache entry) makes the later repetitions dearer than the first:
+// `bench/purchase/first-and-twentieth` puts repetition 1 and repetition 20 side by side. "CPU" is the
+// main thread's (the simulator's threads excluded); "peak_rss_MB" is the process's peak resident set
+// during that repetition alone (reset through /proc/self/clear_refs at its start), the simulator in the
+// same process included; its records of requests, saved cards and payments are cleared between
+// purchases, outside the timing.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <time.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "tarvo/checkout/OrderEncryption.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -83,12 +76,6 @@ class EmptyHome {
     std::optional<std::string> previous_;
 };
 
-double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // One purchase with a fresh wallet user (the new-card form); false, with the benchmark stopped, on failure.
 bool purchase(benchmark::State& state) {
     static std::atomic<int> users{0};
@@ -101,30 +88,6 @@ bool purchase(benchmark::State& state) {
         return false;
     }
     return true;
-}
-
-void BM_WholePurchaseThroughTheScreen(benchmark::State& state) {
-    simulator();
-    state.counters["startup_rss_MB"] = peakRssMegabytes();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto home = std::make_unique<EmptyHome>();
-        state.ResumeTiming();
-        if (!purchase(state)) break;
-        // The simulator keeps every request it saw; that is not the checkout's memory.
-        state.PauseTiming();
-        simulator().clearRequests();
-        home.reset();
-        state.ResumeTiming();
-    }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
-}
-BENCHMARK(BM_WholePurchaseThroughTheScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-double threadCpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Starts a new peak of the resident set (Linux: "5" to clear_refs resets VmHWM).
@@ -140,43 +103,25 @@ double peakRssSinceResetMegabytes() {
     return 0;
 }
 
-void BM_PurchaseOneAndTwenty(benchmark::State& state) {
+void BM_WholePurchaseThroughTheScreen(benchmark::State& state) {
     simulator();
-    {
-        EmptyHome home;
-        if (!purchase(state)) return;
-        simulator().clearRequests();
-    }
-    struct Figures {
-        double cpuMs, wallMs, peakRssMB;
-    };
-    std::vector<Figures> runs;
+    EmptyHome home;
+    resetPeakRss();
     for (auto _ : state) {
-        state.PauseTiming();
-        auto home = std::make_unique<EmptyHome>();
-        resetPeakRss();
-        state.ResumeTiming();
-        const double cpuStart = threadCpuMilliseconds();
-        const auto wallStart = std::chrono::steady_clock::now();
         if (!purchase(state)) break;
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-        const double cpu = threadCpuMilliseconds() - cpuStart;
+        // The simulator keeps every request, card and payment it saw; that is not the checkout's memory.
         state.PauseTiming();
-        runs.push_back({cpu, wall, peakRssSinceResetMegabytes()});
         simulator().clearRequests();
-        home.reset();
+        simulator().engines().clearRecords();
         state.ResumeTiming();
     }
-    if (runs.size() < 20) return;
-    state.counters["rep1_cpu_ms"] = runs.front().cpuMs;
-    state.counters["rep20_cpu_ms"] = runs.back().cpuMs;
-    state.counters["rep1_wall_ms"] = runs.front().wallMs;
-    state.counters["rep20_wall_ms"] = runs.back().wallMs;
-    state.counters["rep1_peak_rss_MB"] = runs.front().peakRssMB;
-    state.counters["rep20_peak_rss_MB"] = runs.back().peakRssMB;
+    state.counters["peak_rss_MB"] = peakRssSinceResetMegabytes();
 }
-BENCHMARK(BM_PurchaseOneAndTwenty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_WholePurchaseThroughTheScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(20);
 
 template <class Result>
 std::optional<Result> await(
@@ -193,6 +138,7 @@ std::optional<Result> await(
 
 void BM_ServiceLevelPurchase(benchmark::State& state) {
     simulator();
+    resetPeakRss();
     const ModelMerchant merchant = demo::demoMerchant("bench-service-user");
     const auto client = ServiceVADEZ::create(merchant.settings.identifier, merchant.getSignature());
     for (auto _ : state) {
@@ -222,9 +168,10 @@ void BM_ServiceLevelPurchase(benchmark::State& state) {
         }
         state.PauseTiming();
         simulator().clearRequests();
+        simulator().engines().clearRecords();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = peakRssSinceResetMegabytes();
 }
 BENCHMARK(BM_ServiceLevelPurchase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
