@@ -8,14 +8,23 @@
 // authorisation through ServiceVADEZ, card fields encrypted with the order's key), so the ratio is what
 // the screen, the form and the wallet round trips add.
 //
-// Counters: "startup_rss_MB", the process's peak resident set (getrusage ru_maxrss) once the simulator
-// runs, before the first purchase; "peak_rss_MB", the same after the runs (the simulator in the same
-// process included; its record of requests is cleared between runs, outside the timing).
+// Twenty repetitions, each from an empty data folder of its own (TARVO_HOME), so no figure depends on
+// what an earlier run left in the store, all in one process, so a purchase that left something behind
+// (a window, a controller, a cache entry) makes the later repetitions dearer than the first:
+// `bench/purchase/first-and-twentieth` puts repetition 1 and repetition 20 side by side. "CPU" is the
+// main thread's (the simulator's threads excluded); "peak_rss_MB" is the process's peak resident set
+// during that repetition alone (reset through /proc/self/clear_refs at its start), the simulator in the
+// same process included; its records of requests, saved cards and payments are cleared between
+// purchases, outside the timing.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "tarvo/checkout/OrderEncryption.h"
@@ -40,33 +49,79 @@ enginesim::EngineSimulator& simulator() {
     return *instance;
 }
 
-double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// An empty TARVO_HOME for the life of one purchase, removed afterwards.
+class EmptyHome {
+  public:
+    EmptyHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-purchase-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        if (const char* old = std::getenv("TARVO_HOME")) previous_ = old;
+        ::setenv("TARVO_HOME", path_.c_str(), 1);
+    }
+    ~EmptyHome() {
+        if (previous_) {
+            ::setenv("TARVO_HOME", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TARVO_HOME");
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    EmptyHome(const EmptyHome&) = delete;
+    EmptyHome& operator=(const EmptyHome&) = delete;
+
+  private:
+    std::string path_;
+    std::optional<std::string> previous_;
+};
+
+// One purchase with a fresh wallet user (the new-card form); false, with the benchmark stopped, on failure.
+bool purchase(benchmark::State& state) {
+    static std::atomic<int> users{0};
+    demo::PurchaseOptions options;
+    options.walletUser = "bench-user-" + std::to_string(users++);
+    const auto outcome = demo::runPurchase(options);
+    if (!outcome.completed || !outcome.payment || !outcome.payment->payment ||
+        !outcome.payment->payment->accepted) {
+        state.SkipWithError(("purchase failed: " + outcome.failedStep).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Starts a new peak of the resident set (Linux: "5" to clear_refs resets VmHWM).
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakRssSinceResetMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+    }
+    return 0;
 }
 
 void BM_WholePurchaseThroughTheScreen(benchmark::State& state) {
     simulator();
-    state.counters["startup_rss_MB"] = peakRssMegabytes();
-    static std::atomic<int> users{0};
+    EmptyHome home;
+    resetPeakRss();
     for (auto _ : state) {
-        demo::PurchaseOptions options;
-        options.walletUser = "bench-user-" + std::to_string(users++);  // a fresh wallet: the new-card form
-        const auto outcome = demo::runPurchase(options);
-        if (!outcome.completed || !outcome.payment || !outcome.payment->payment ||
-            !outcome.payment->payment->accepted) {
-            state.SkipWithError(("purchase failed: " + outcome.failedStep).c_str());
-            break;
-        }
-        // The simulator keeps every request it saw; that is not the checkout's memory.
+        if (!purchase(state)) break;
+        // The simulator keeps every request, card and payment it saw; that is not the checkout's memory.
         state.PauseTiming();
         simulator().clearRequests();
+        simulator().engines().clearRecords();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = peakRssSinceResetMegabytes();
 }
-BENCHMARK(BM_WholePurchaseThroughTheScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_WholePurchaseThroughTheScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(20);
 
 template <class Result>
 std::optional<Result> await(
@@ -83,6 +138,7 @@ std::optional<Result> await(
 
 void BM_ServiceLevelPurchase(benchmark::State& state) {
     simulator();
+    resetPeakRss();
     const ModelMerchant merchant = demo::demoMerchant("bench-service-user");
     const auto client = ServiceVADEZ::create(merchant.settings.identifier, merchant.getSignature());
     for (auto _ : state) {
@@ -112,9 +168,10 @@ void BM_ServiceLevelPurchase(benchmark::State& state) {
         }
         state.PauseTiming();
         simulator().clearRequests();
+        simulator().engines().clearRecords();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = peakRssSinceResetMegabytes();
 }
 BENCHMARK(BM_ServiceLevelPurchase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

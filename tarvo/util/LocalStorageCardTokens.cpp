@@ -1,12 +1,24 @@
 #include "tarvo/util/LocalStorageCardTokens.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/UserDefaults.h"
 
 namespace tarvo {
+
+namespace {
+
+// A usable table: an object whose every value is a text.
+bool isTable(const nlohmann::json& stored) {
+    if (!stored.is_object()) return false;
+    for (const auto& securityToken : stored) {
+        if (!securityToken.is_string()) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 LocalStorageCardTokens& LocalStorageCardTokens::sharedInstance() {
     static LocalStorageCardTokens* instance = new LocalStorageCardTokens();
@@ -15,12 +27,10 @@ LocalStorageCardTokens& LocalStorageCardTokens::sharedInstance() {
 
 std::optional<LocalStorageCardTokens::Table> LocalStorageCardTokens::get() const {
     const auto stored = foundation::UserDefaults::standard().object(sessionKey);
-    if (!stored || !stored->is_object()) return std::nullopt;
+    if (!stored || !isTable(*stored)) return std::nullopt;
     Table table;
-    for (const auto& [token, securityToken] : stored->items()) {
-        if (!securityToken.is_string()) return std::nullopt;
+    for (const auto& [token, securityToken] : stored->items())
         table.emplace(token, securityToken.get<std::string>());
-    }
     return table;
 }
 
@@ -43,15 +53,14 @@ bool LocalStorageCardTokens::saveOnLocalStorage(const std::string& token,
         foundation::log("saveOnLocalStorage.Fail");
         return false;
     }
-    // Read, change and write as one step, so two saves never drop each other's entry.
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    Table table = get().value_or(Table{});
-    table[token] = *securityToken;
-    nlohmann::json stored = nlohmann::json::object();
-    for (const auto& [key, value] : table) stored[key] = value;
+    // Read, change and write as one step (one read of the file, one replace), so two saves never drop
+    // each other's entry and a large table is not parsed twice.
+    const bool written = foundation::UserDefaults::standard().update(sessionKey, [&](nlohmann::json& stored) {
+        if (!isTable(stored)) stored = nlohmann::json::object();
+        stored[token] = *securityToken;
+    });
     // A table that did not reach the disk is not reported as saved.
-    if (!foundation::UserDefaults::standard().set(stored, sessionKey)) {
+    if (!written) {
         foundation::log("saveOnLocalStorage.Fail");
         return false;
     }

@@ -56,6 +56,25 @@ TEST_F(PurchaseTest, AWholePurchaseThroughTheScreenIsApprovedAndTheCardKept) {
     }
 }
 
+// A long-lived host runs purchase after purchase: each one lets go of its window, controllers and views
+// when it ends, so the toolkit has nothing of it left to lay out.
+TEST_F(PurchaseTest, NothingOfAPurchaseOutlivesIt) {
+    for (const bool remember : {true, false}) {
+        SCOPED_TRACE(remember);
+        demo::PurchaseOptions options;
+        options.remember = remember;
+        options.walletUser = remember ? "demo-user-kept" : "demo-user-not-kept";
+        const auto outcome = demo::runPurchase(options);
+        ASSERT_TRUE(outcome.completed) << outcome.failedStep;
+        EXPECT_GT(outcome.views.size(), 100u);
+        EXPECT_GT(outcome.controllers.size(), 2u);
+        for (const auto& view : outcome.views) EXPECT_TRUE(view.expired());
+        for (const auto& controller : outcome.controllers) EXPECT_TRUE(controller.expired());
+        EXPECT_TRUE(ui::Application::shared().windows().empty());
+        EXPECT_FALSE(ui::Application::shared().keyWindow());
+    }
+}
+
 TEST_F(PurchaseTest, ADeclinedCardEndsOnTheResultViewToo) {
     demo::PurchaseOptions options;
     options.cardNumber = std::string(enginesim::TestCards::declined);

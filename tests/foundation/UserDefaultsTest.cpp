@@ -67,6 +67,20 @@ TEST_F(UserDefaultsTest, entriesAreAddedOrReplacedAndOnlyRemovedOnRequest) {
     EXPECT_EQ(defaults.dictionaryRepresentation(), (json{{"b", "2"}}));
 }
 
+TEST_F(UserDefaultsTest, anUpdateEditsTheStoredValueInPlace) {
+    ASSERT_TRUE(defaults.set("x", "other"));
+    ASSERT_TRUE(defaults.update("table", [](json& value) {
+        EXPECT_TRUE(value.is_null());  // nothing stored yet
+        value = json{{"t1", "s1"}};
+    }));
+    ASSERT_TRUE(defaults.update("table", [](json& value) { value["t2"] = "s2"; }));
+    EXPECT_EQ(json::parse(readFile(defaults.path())),
+              (json{{"other", "x"}, {"table", {{"t1", "s1"}, {"t2", "s2"}}}}));
+    // Left null, the key goes.
+    ASSERT_TRUE(defaults.update("table", [](json& value) { value = nullptr; }));
+    EXPECT_EQ(defaults.dictionaryRepresentation(), (json{{"other", "x"}}));
+}
+
 TEST_F(UserDefaultsTest, changesMadeOutsideAreSeenAtOnce) {
     ASSERT_TRUE(defaults.set("1", "a"));
     writeFile(defaults.path(), R"({"a":"from elsewhere"})");

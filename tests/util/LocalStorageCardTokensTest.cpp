@@ -1,6 +1,8 @@
 #include "tarvo/util/LocalStorageCardTokens.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,45 @@ namespace {
 
 using nlohmann::json;
 using Table = LocalStorageCardTokens::Table;
+
+// What happens to the files of a folder, as the kernel reports it: how often each name was opened and how
+// often one was renamed onto it.
+class FolderWatch {
+  public:
+    explicit FolderWatch(const std::string& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_OPEN | IN_MOVED_TO);
+    }
+    ~FolderWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    bool watching() const { return fd_ >= 0; }
+
+    struct Counts {
+        int opens = 0;
+        int replaces = 0;
+    };
+    // The events on `name` since the last call.
+    Counts take(const std::string& name) {
+        Counts counts;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name == event->name) {
+                    if (event->mask & IN_OPEN) ++counts.opens;
+                    if (event->mask & IN_MOVED_TO) ++counts.replaces;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    }
+
+  private:
+    int fd_;
+};
 
 class LocalStorageCardTokensTest : public ::testing::Test {
   protected:
@@ -99,6 +140,31 @@ TEST_F(LocalStorageCardTokensTest, anUnusableStoredValueReadsAsNoTableAndIsRepla
         ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
         EXPECT_EQ(store.get(), (Table{{"new", "s"}}));
         EXPECT_EQ(storedFile()["TarvoApiTokens"], (json{{"new", "s"}}));
+    }
+}
+
+// A save reads the stored file once and replaces it once, whatever is stored before it.
+TEST_F(LocalStorageCardTokensTest, aSaveReadsTheFileOnceAndReplacesItOnce) {
+    FolderWatch watch(home.path());
+    ASSERT_TRUE(watch.watching());
+    const struct {
+        std::string file;  // empty: none yet, so nothing to open
+        int opens;
+    } cases[] = {
+        {"", 0},
+        {R"({"TarvoApiTokens":{"a":"1"},"other":"x"})", 1},
+        {R"({"TarvoApiTokens":"text"})", 1},
+        {"not json", 1},
+    };
+    for (const auto& [file, opens] : cases) {
+        SCOPED_TRACE(file);
+        if (!file.empty()) writeFile(file);
+        watch.take("defaults.json");
+        ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
+        const auto counts = watch.take("defaults.json");
+        EXPECT_EQ(counts.opens, opens);
+        EXPECT_EQ(counts.replaces, 1);
+        EXPECT_EQ(storedFile()["TarvoApiTokens"]["new"], "s");
     }
 }
 

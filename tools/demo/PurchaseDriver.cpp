@@ -251,13 +251,34 @@ class Run {
         if (!outcome_.completed) fail("show the result view");
     }
 
+    // Everything the purchase built, held weakly for the caller to check.
+    void noteViews(const std::shared_ptr<ui::View>& view) {
+        outcome_.views.push_back(view);
+        for (const auto& child : view->subviews()) noteViews(child);
+    }
+    void noteControllers(const std::shared_ptr<ui::ViewController>& controller) {
+        if (!controller) return;
+        outcome_.controllers.push_back(controller);
+        for (const auto& child : controller->children()) noteControllers(child);
+        noteControllers(controller->presentedViewController());
+    }
+
     void finish() {
         outcome_.hostResults = host_->calls;
         outcome_.payment = host_->payment;
+        if (window_) {
+            noteViews(window_);
+            noteControllers(window_->rootViewController());
+        }
+        noteControllers(pay_);
         tab_.reset();
         pay_.reset();
         navigation_.reset();
-        if (window_) window_->setRootViewController(nullptr);
+        if (window_) {
+            window_->setRootViewController(nullptr);
+            // The application keeps visible windows alive; a hidden one goes with its last owner.
+            window_->setHidden(true);
+        }
         window_.reset();
         idle();
     }

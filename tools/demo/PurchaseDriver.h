@@ -16,6 +16,11 @@
 #include "tarvo/model/ModelPayment.h"
 #include "tools/engine-sim/EngineSimulator.h"
 
+namespace tarvo::ui {
+class View;
+class ViewController;
+}  // namespace tarvo::ui
+
 namespace tarvo::demo {
 
 struct PurchaseOptions {
@@ -46,6 +51,10 @@ struct PurchaseOutcome {
     int hostResults = 0;                  // calls of the host's result
     std::optional<ModelPayment> payment;  // what the host received last
     std::vector<std::string> screens;     // PNGs written, in order
+    // The purchase's window with every view in it, and every controller, as they were at the end: all
+    // expired once `runPurchase` returns, so purchases do not pile up in a long-lived process.
+    std::vector<std::weak_ptr<ui::View>> views;
+    std::vector<std::weak_ptr<ui::ViewController>> controllers;
 };
 
 // The purchase description the demo host supplies.
@@ -56,7 +65,7 @@ ModelMerchant demoMerchant(const std::string& walletUser = "demo-user");
 void useSimulator(enginesim::EngineSimulator& simulator);
 
 // Runs one purchase from pushing the checkout to the result view and the host's record. Installs a manual
-// clock on the main run loop for its duration.
+// clock on the main run loop for its duration. The window is hidden and let go at the end.
 PurchaseOutcome runPurchase(const PurchaseOptions& options);
 
 }  // namespace tarvo::demo

@@ -235,6 +235,15 @@ std::vector<TokenCreation> SimulatedEngines::tokenCreations() const {
     return creations_;
 }
 
+void SimulatedEngines::clearRecords() {
+    std::lock_guard lock(mutex_);
+    cards_.clear();
+    removals_.clear();
+    authorisations_.clear();
+    registrations_.clear();
+    creations_.clear();
+}
+
 std::string SimulatedEngines::brandCode(std::string_view number) {
     auto starts = [&](std::string_view prefix) { return number.starts_with(prefix); };
     const int two = number.size() >= 2 ? std::atoi(std::string(number.substr(0, 2)).c_str()) : -1;

@@ -212,6 +212,9 @@ class SimulatedEngines {
     // Every "/token/registerDevice" and "/token/create" request, in arrival order.
     std::vector<DeviceRegistration> deviceRegistrations() const;
     std::vector<TokenCreation> tokenCreations() const;
+    // Forgets every saved card and every record above, as a fresh simulator would (long benchmarks, so
+    // the records do not grow with the number of purchases).
+    void clearRecords();
 
     // Brand code of a card number as the checkout names it ("VISA", "MSCD", "AMEX", "DINC", ...).
     static std::string brandCode(std::string_view number);

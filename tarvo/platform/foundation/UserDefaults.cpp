@@ -116,14 +116,14 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
 }
 
 bool UserDefaults::set(const nlohmann::json& value, const std::string& key) {
-    return update(key, value.is_null() ? nullptr : &value);
+    return update(key, [&](nlohmann::json& stored) { stored = value; });
 }
 
 bool UserDefaults::removeObject(const std::string& key) {
-    return update(key, nullptr);
+    return update(key, [](nlohmann::json& stored) { stored = nullptr; });
 }
 
-bool UserDefaults::update(const std::string& key, const nlohmann::json* value) {
+bool UserDefaults::update(const std::string& key, const std::function<void(nlohmann::json& value)>& change) {
     std::lock_guard lock(mutex_);
     const std::string dir = dataDirectory();
     if (!ensureDirectory(dir)) {
@@ -141,11 +141,8 @@ bool UserDefaults::update(const std::string& key, const nlohmann::json* value) {
         if (errno != EINTR) return false;
     }
     nlohmann::json all = readObject(dir + "/" + fileName_);
-    if (value) {
-        all[key] = *value;
-    } else {
-        all.erase(key);
-    }
+    change(all[key]);
+    if (all[key].is_null()) all.erase(key);
     std::string text;
     try {
         text = all.dump();

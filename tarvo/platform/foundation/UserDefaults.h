@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,6 +35,10 @@ class UserDefaults {
     // file is then unchanged.
     bool set(const nlohmann::json& value, const std::string& key);
     bool removeObject(const std::string& key);
+    // Changes the value under the key in one step: `change` edits the stored value in place (null when
+    // there is none; left null, the key is removed). The file is read once and replaced once, and no
+    // other writer gets in between. False like `set`.
+    bool update(const std::string& key, const std::function<void(nlohmann::json& value)>& change);
 
     // Every stored entry (an empty object when there is no usable file).
     nlohmann::json dictionaryRepresentation() const;
@@ -42,8 +47,6 @@ class UserDefaults {
     std::string path() const;
 
   private:
-    bool update(const std::string& key, const nlohmann::json* value);
-
     std::string fileName_;
     mutable std::mutex mutex_;
 };
