@@ -12,6 +12,7 @@
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/UrlContents.h"
 #include "tarvo/platform/ui/Application.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Image.h"
@@ -595,7 +596,8 @@ TEST(CardTabStart, PoweredByImageFromAddressOrHostBundle) {
         tab->loadPoweredByImage(text);
     }
     foundation::RunLoop::main().runUntil([&] { return simulator.requests().size() >= 1; }, 15);
-    for (int i = 0; i < 20; ++i) foundation::RunLoop::main().runUntil([] { return false; }, 0.05);
+    // Every read has ended and its completion has run on the main run loop.
+    ASSERT_TRUE(testing::settleTransfers(simulator, foundation::contentsSession()));
     EXPECT_EQ(tab->logoPoweredBy->image(), mark);
 }
 

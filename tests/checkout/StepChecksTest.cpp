@@ -17,6 +17,7 @@
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/RenderToPng.h"
 #include "tests/support/ui/UiTestScope.h"
@@ -61,6 +62,7 @@ class StepChecksTest : public ::testing::Test {
         auto& sim = simulator();
         sim.clearFaults();
         sim.clearRequests();
+        sim.engines().clearBinReplies();
         foundation::UrlSession::Configuration configuration;
         configuration.additionalCaFile = sim.caFile();
         configuration.timeoutIntervalForRequest = 10;
@@ -501,7 +503,7 @@ TEST_F(StepChecksTest, NumberFailuresTurnItRedAndAskNothing) {
         EXPECT_EQ(tab->txtCardNumber->textColor(), kRed);
         EXPECT_EQ(tab->currentPageSteps, 0);
     }
-    foundation::RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(testing::settleTransfers(simulator()));
     EXPECT_TRUE(simulator().requests().empty());
 }
 
@@ -575,7 +577,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
 TEST_F(StepChecksTest, WithoutDynamicFieldsOnlyThePlansAreAsked) {
     buildForm();
     passNumber("4111 1111 1111 1111", [&] { return log.contains("getPlanesCuotas.Add."); });
-    foundation::RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(testing::settleTransfers(simulator()));
     EXPECT_EQ(simulator().requests().size(), 1u);
     EXPECT_EQ(requestsTo("/payment/getPlanQuota").size(), 1u);
     EXPECT_TRUE(log.contains("not paymentDynamicFields"));
@@ -584,7 +586,7 @@ TEST_F(StepChecksTest, WithoutDynamicFieldsOnlyThePlansAreAsked) {
     tab->enablePlanQuota = false;
     simulator().clearRequests();
     passNumber("4111 1111 1111 1111", [] { return true; });
-    foundation::RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(testing::settleTransfers(simulator()));
     EXPECT_TRUE(simulator().requests().empty());
 }
 
@@ -813,6 +815,29 @@ TEST_F(StepChecksTest, PayStepWithPlansAndAfterARefusalLookAsTheyShould) {
     EXPECT_TRUE(
         testing::matchesReferenceImage(*testing::renderView(*steps, 2),
                                        std::string(TARVO_CHECKOUT_REFERENCE_DIR) + "/steps-pay-refused.png"));
+}
+
+// What one test makes the engines answer for a BIN is gone for the next one.
+TEST(CheckoutHarnessStart, ForgetsThePlanAndFieldRepliesGivenForABin) {
+    {
+        testing::CheckoutHarness earlier;
+        earlier.engines().setPlanReply("411111", "05", "BIN sin planes habilitados", json::array());
+        earlier.engines().setPaymentFields("411111", {{"cardHolderName", "1"}});
+    }
+    testing::CheckoutHarness harness;
+    enginesim::RecordedRequest plans{"POST",
+                                     "/payment-engine-rest/payment/getPlanQuota",
+                                     {},
+                                     R"({"bin":"411111","currency":"PEN","amount":"349.90"})"};
+    EXPECT_EQ(json::parse(harness.engines().handle(plans).body),
+              (json{{"errorCode", "00"},
+                    {"errorMessage", "OK"},
+                    {"planes", enginesim::SimulatedEngines::defaultPlans()}}));
+    enginesim::RecordedRequest fields{"GET", "/payment-engine-rest/payment/paymentFields/411111", {}, ""};
+    const auto fieldStatuses = json::parse(harness.engines().handle(fields).body);
+    EXPECT_EQ(fieldStatuses["cardHolderName"], "2");
+    EXPECT_EQ(fieldStatuses["cardHolderDocument"], "2");
+    EXPECT_EQ(fieldStatuses["cardHolderEmail"], "2");
 }
 
 }  // namespace

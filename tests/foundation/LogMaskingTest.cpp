@@ -52,10 +52,33 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhereverTheyStandInALine) {
         {"typed 4111 1111 1111 1111 ok", "typed 4111 11** **** 1111 ok"},
         {"dashes 5500-0055-5555-5559", "dashes 5500-00**-****-5559"},
         {"{\"n\":\"378282246310005\"}", "{\"n\":\"378282*****0005\"}"},
-        {"fails luhn 4111111111111112", "fails luhn 4111111111111112"},
+        {"fails luhn 4111111111111113", "fails luhn 4111111111111113"},
         {"too short 411111111111", "too short 411111111111"},
-        {"too long 41111111111111111111", "too long 41111111111111111111"},
+        {"no valid window 11111111111111111111", "no valid window 11111111111111111111"},
         {"amount 10.00 and 2026", "amount 10.00 and 2026"},
+        // A card number inside a longer run of digits: every valid window of 13 to 19 digits loses its
+        // middle, so the windows overlapping it may hide more than the card's own six and four.
+        {"pan=4111111111111111 1 items", "pan=411111******1111 1 items"},
+        {"exp 4111111111111111 12/30", "exp 411111********11 12/30"},
+        {"card 4111-1111-1111-1111-123", "card 4111-11**-****-**11-123"},
+        {"ref 12 4111111111111111", "ref 12 4111********1111"},
+        {"too long 41111111111111111111", "too long 411111******11111111"},
+        {"valid window inside 4111111111111112", "valid window inside 411111111***1112"},
+        {"two 4111111111111111 5500005555555559", "two 411111******1*** ************5559"},
+        {"blanks 4111  1111  1111  1111", "blanks 4111  11**  ****  1111"},
+        {"three blanks part 4111   1111   1111   1111", "three blanks part 4111   1111   1111   1111"},
+        {"wide "
+         "\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11",
+         "wide "
+         "\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF0A\uFF0A\uFF0A\uFF0A\uFF0A\uFF0A\uFF11\uFF11\uFF11\uFF11"},
+        {"wide groups \uFF14\uFF11\uFF11\uFF11\u3000\uFF11\uFF11\uFF11\uFF11\uFF0D\uFF11\uFF11\uFF11\uFF11 "
+         "1111",
+         "wide groups \uFF14\uFF11\uFF11\uFF11\u3000\uFF11\uFF11\uFF0A\uFF0A\uFF0D\uFF0A\uFF0A\uFF0A\uFF0A "
+         "1111"},
+        {"mixed 4111\uFF11"
+         "11111111111",
+         "mixed 4111\uFF11"
+         "1******1111"},
     };
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
     LogCapture capture;

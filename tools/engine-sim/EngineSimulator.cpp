@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -91,6 +93,24 @@ struct EngineSimulator::Impl {
         asio::post(io, std::move(reply.send));
     }
 
+    // Keeps the reply to a barrier request until as many requests to its path as it names wait.
+    void barrier(const std::string& target, std::function<void()> send) {
+        const std::string_view rest =
+            std::string_view(target).substr(EngineSimulator::kBarrierPath.size() + 1);
+        const std::size_t width =
+            std::strtoul(std::string(rest.substr(0, rest.find('/'))).c_str(), nullptr, 10);
+        std::vector<std::function<void()>> ready;
+        {
+            std::lock_guard lock(mutex);
+            auto& waiting = barriers[target];
+            waiting.push_back(std::move(send));
+            if (waiting.size() < width) return;
+            ready.swap(waiting);
+            barriers.erase(target);
+        }
+        for (auto& reply : ready) asio::post(io, std::move(reply));
+    }
+
     void accept();
 
     SimulatedEngines engines;
@@ -101,6 +121,7 @@ struct EngineSimulator::Impl {
     std::function<void(const RecordedRequest&, unsigned)> observer;
     std::vector<std::string> holdPrefixes;
     std::vector<HeldReply> held;  // cleared before the io_context goes: they own sessions
+    std::map<std::string, std::vector<std::function<void()>>> barriers;  // the same
     std::string caFile;
     bool removeCaFile = false;
     std::string caPem;
@@ -152,6 +173,11 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         request.body = message.body();
         keepAlive_ = message.keep_alive();
+        if (request.target.starts_with(std::string(EngineSimulator::kBarrierPath) + "/")) {
+            auto bytes = std::make_shared<std::string>(serialise(200, "", "text/plain"));
+            return server_.barrier(request.target,
+                                   [self = shared_from_this(), bytes] { self->send(*bytes); });
+        }
         server_.record(request);
 
         const auto fault = server_.faultFor(request.target);
@@ -331,6 +357,9 @@ void stopRunningSimulators() {
     for (auto* impl : list) {
         impl->io.stop();
         if (impl->thread.joinable()) impl->thread.join();
+        // Such a simulator is never destroyed: its temporary CA file goes now.
+        if (impl->removeCaFile) std::remove(impl->caFile.c_str());
+        impl->removeCaFile = false;
     }
 }
 
@@ -372,6 +401,7 @@ EngineSimulator::~EngineSimulator() {
     impl_->io.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_->held.clear();
+    impl_->barriers.clear();
     beast::error_code ec;
     impl_->acceptor.close(ec);
 }

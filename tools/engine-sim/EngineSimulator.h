@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/engine-sim/SimulatedEngines.h"
@@ -116,6 +117,12 @@ class EngineSimulator {
     bool releaseHeldReply(std::size_t index);
     // Sends every held reply, oldest first, and holds nothing further.
     void stopHoldingReplies();
+
+    // Requests whose path starts with kBarrierPath + "/<n>/" are neither recorded nor shown to the
+    // observer; each is answered (200, empty) only once n of them with the same path wait at the same
+    // time. A client that sends n at once, n being its number of transfers at a time, knows when they
+    // come back that every transfer it had started before them has ended.
+    static constexpr std::string_view kBarrierPath = "/barrier";
 
     // Told about every request once it has been handled (on the network thread), with the status sent
     // (0 when a fault sent none).

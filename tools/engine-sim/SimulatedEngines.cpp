@@ -136,6 +136,13 @@ void SimulatedEngines::setPlanReplyBody(const std::string& bin, std::string body
     planRepliesByBin_[bin] = EngineReply{status, std::move(body)};
 }
 
+void SimulatedEngines::clearBinReplies() {
+    std::lock_guard lock(mutex_);
+    plansByBin_.clear();
+    planRepliesByBin_.clear();
+    fieldsByBin_.clear();
+}
+
 json SimulatedEngines::defaultPlans() {
     json planes = json::array();
     auto add = [&](const char* plan, const char* planName, const char* quota, const char* quotaName) {

@@ -192,6 +192,9 @@ class SimulatedEngines {
     void setPlanReplyBody(const std::string& bin, std::string body, unsigned status = 200);
     // The payment-field statuses for a BIN; other BINs get "2" (visible) for all three.
     void setPaymentFields(const std::string& bin, nlohmann::json fields);
+    // Forgets every plan list, plan reply and payment-field set given for a BIN: every BIN gets the
+    // defaults again (a test harness starts from here).
+    void clearBinReplies();
     // Answers a GET of `path` (outside both engines, e.g. "/static/logo.png") with these bytes.
     void setStaticFile(const std::string& path, std::string body, std::string contentType = "image/png");
     void clearStaticFiles();

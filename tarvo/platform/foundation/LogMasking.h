@@ -19,8 +19,10 @@ inline constexpr std::string_view kMaskedValue = "****";
 // "expirationDate".
 bool isSensitiveLogKey(std::string_view key);
 
-// The text with every run of 13 to 19 digits that passes the Luhn check (single blanks or dashes may
-// stand between the digits) masked as maskedCardNumber does; every log line goes through it.
+// The text with every window of 13 to 19 digits that passes the Luhn check masked but for its first six
+// and last four digits, wherever it stands in a longer run of digits; every log line goes through it.
+// Full-width digits count as digits (masked by a full-width "*"), and up to two blanks or dashes (ASCII,
+// ideographic or full-width) may stand between two digits of one number.
 std::string maskCardNumbersInText(std::string_view text);
 
 // Replaces, in place, the values of sensitive members at any depth (inside arrays too) with

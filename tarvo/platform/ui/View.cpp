@@ -99,10 +99,12 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point center) {
+    TARVO_UI_MAIN_THREAD("View::setCenter");
     layer_->setPosition(center);
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    TARVO_UI_MAIN_THREAD("View::setTransform");
     layer_->setTransform(transform);
 }
 
@@ -148,14 +150,17 @@ void View::resizeSubviews(Size oldSize) {
 // ---- Appearance
 
 void View::setAlpha(double alpha) {
+    TARVO_UI_MAIN_THREAD("View::setAlpha");
     layer_->setOpacity(alpha);
 }
 
 void View::setHidden(bool hidden) {
+    TARVO_UI_MAIN_THREAD("View::setHidden");
     layer_->setHidden(hidden);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    TARVO_UI_MAIN_THREAD("View::setBackgroundColor");
     layer_->setBackgroundColor(color);
 }
 
@@ -166,6 +171,7 @@ Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<Color> color) {
+    TARVO_UI_MAIN_THREAD("View::setTintColor");
     if (color == tintColor_) return;
     tintColor_ = color;
     // Every descendant that inherits sees the change.
@@ -178,6 +184,7 @@ void View::setTintColor(std::optional<Color> color) {
 }
 
 void View::setContentMode(ContentMode mode) {
+    TARVO_UI_MAIN_THREAD("View::setContentMode");
     if (mode == contentMode_) return;
     contentMode_ = mode;
     setNeedsDisplay();
@@ -267,18 +274,21 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    TARVO_UI_MAIN_THREAD("View::bringSubviewToFront");
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    TARVO_UI_MAIN_THREAD("View::sendSubviewToBack");
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(subviews_.begin(), it, it + 1);
 }
 
 void View::exchangeSubview(std::size_t a, std::size_t b) {
+    TARVO_UI_MAIN_THREAD("View::exchangeSubview");
     if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
 }
 
@@ -363,6 +373,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    TARVO_UI_MAIN_THREAD("View::addGestureRecognizer");
     if (!recognizer) return;
     if (auto owner = recognizer->view()) {
         if (owner.get() == this) return;
@@ -373,6 +384,7 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    TARVO_UI_MAIN_THREAD("View::removeGestureRecognizer");
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
     if (it == recognizers_.end()) return;
     (*it)->view_.reset();
@@ -382,6 +394,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 // ---- First responder
 
 bool View::becomeFirstResponder() {
+    TARVO_UI_MAIN_THREAD("View::becomeFirstResponder");
     if (!canBecomeFirstResponder()) return false;
     auto w = window();
     if (!w) return false;
@@ -389,6 +402,7 @@ bool View::becomeFirstResponder() {
 }
 
 bool View::resignFirstResponder() {
+    TARVO_UI_MAIN_THREAD("View::resignFirstResponder");
     auto w = window();
     if (w && w->firstResponder().get() == this) w->makeFirstResponder(nullptr);
     return true;
@@ -400,6 +414,7 @@ bool View::isFirstResponder() const {
 }
 
 bool View::endEditing(bool /*force*/) {
+    TARVO_UI_MAIN_THREAD("View::endEditing");
     auto w = window();
     if (!w) return false;
     auto responder = w->firstResponder();
@@ -422,6 +437,7 @@ EdgeInsets View::safeAreaInsets() const {
 // ---- Layout
 
 void View::setNeedsLayout() {
+    TARVO_UI_MAIN_THREAD("View::setNeedsLayout");
     needsLayout_ = true;
     workPending() = true;
 }
@@ -436,23 +452,27 @@ Size View::sizeThatFits(Size /*size*/) const {
 }
 
 void View::sizeToFit() {
+    TARVO_UI_MAIN_THREAD("View::sizeToFit");
     const Size fit = sizeThatFits(bounds().size);
     const Rect f = frame();
     setFrame({f.origin, fit});
 }
 
 void View::invalidateIntrinsicContentSize() {
+    TARVO_UI_MAIN_THREAD("View::invalidateIntrinsicContentSize");
     setNeedsUpdateConstraints();
     if (auto parent = superview()) parent->setNeedsLayout();
     setNeedsLayout();
 }
 
 void View::setNeedsUpdateConstraints() {
+    TARVO_UI_MAIN_THREAD("View::setNeedsUpdateConstraints");
     needsUpdateConstraints_ = true;
     workPending() = true;
 }
 
 void View::updateConstraintsIfNeeded() {
+    TARVO_UI_MAIN_THREAD("View::updateConstraintsIfNeeded");
     std::function<void(View&)> pass = [&](View& v) {
         for (std::size_t i = 0; i < v.subviews_.size(); ++i) {
             auto child = v.subviews_[i];
@@ -467,6 +487,7 @@ void View::updateConstraintsIfNeeded() {
 }
 
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
+    TARVO_UI_MAIN_THREAD("View::setTranslatesAutoresizingMaskIntoConstraints");
     if (on == translatesMask_) return;
     translatesMask_ = on;
     setNeedsLayout();
@@ -474,6 +495,7 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
 }
 
 void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
+    TARVO_UI_MAIN_THREAD("View::addConstraint");
     if (!constraint || std::find(constraints_.begin(), constraints_.end(), constraint) != constraints_.end())
         return;
     constraints_.push_back(constraint);
@@ -482,6 +504,7 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    TARVO_UI_MAIN_THREAD("View::removeConstraint");
     if (std::erase(constraints_, constraint) > 0) {
         if (constraint->installedOn().get() == this) constraint->didUninstall();
         setNeedsLayout();
@@ -493,6 +516,7 @@ void View::setConstraintSolver(ConstraintSolver solver) {
 }
 
 void View::setNeedsDisplay() {
+    TARVO_UI_MAIN_THREAD("View::setNeedsDisplay");
     needsDisplay_ = true;
     workPending() = true;
 }

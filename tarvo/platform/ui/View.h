@@ -11,6 +11,7 @@
 #include "tarvo/platform/ui/Color.h"
 #include "tarvo/platform/ui/Geometry.h"
 #include "tarvo/platform/ui/Layer.h"
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/Make.h"
 
 namespace tarvo::ui {
@@ -97,15 +98,27 @@ class View : public std::enable_shared_from_this<View> {
     void setTintColor(std::optional<Color> color);
     virtual void tintColorDidChange() {}
     bool clipsToBounds() const { return layer_->masksToBounds; }
-    void setClipsToBounds(bool clips) { layer_->masksToBounds = clips; }
+    void setClipsToBounds(bool clips) {
+        TARVO_UI_MAIN_THREAD("View::setClipsToBounds");
+        layer_->masksToBounds = clips;
+    }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);
     int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag) {
+        TARVO_UI_MAIN_THREAD("View::setTag");
+        tag_ = tag;
+    }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    void setUserInteractionEnabled(bool enabled) {
+        TARVO_UI_MAIN_THREAD("View::setUserInteractionEnabled");
+        userInteractionEnabled_ = enabled;
+    }
     bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setOpaque(bool opaque) {
+        TARVO_UI_MAIN_THREAD("View::setOpaque");
+        opaque_ = opaque;
+    }
 
     std::string accessibilityIdentifier;
     std::optional<std::string> accessibilityLabel;
@@ -182,9 +195,15 @@ class View : public std::enable_shared_from_this<View> {
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
-    void setAutoresizingMask(AutoresizingMask mask) { autoresizingMask_ = mask; }
+    void setAutoresizingMask(AutoresizingMask mask) {
+        TARVO_UI_MAIN_THREAD("View::setAutoresizingMask");
+        autoresizingMask_ = mask;
+    }
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
-    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+    void setAutoresizesSubviews(bool on) {
+        TARVO_UI_MAIN_THREAD("View::setAutoresizesSubviews");
+        autoresizesSubviews_ = on;
+    }
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
     // (-1, -1) means no intrinsic size.

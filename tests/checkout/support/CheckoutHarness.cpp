@@ -1,6 +1,9 @@
 #include "tests/checkout/support/CheckoutHarness.h"
 
+#include <atomic>
+
 #include "tarvo/checkout/CheckoutStoryboard.h"
+#include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/foundation/UrlContents.h"
@@ -78,6 +81,55 @@ void useSimulator() {
     ui::Device::current().setIdentifierForVendor(std::string(kCheckoutVendor));
 }
 
+namespace {
+
+// One round: every slot of `session` through the barrier, then the main run loop idle.
+bool settleRound(EngineSimulator& simulator, foundation::UrlSession& session, double seconds) {
+    static std::atomic<unsigned> rounds{0};
+    const std::size_t width = session.configuration().maximumConcurrentTransfers;
+    const std::string url = simulator.baseUrl() + std::string(EngineSimulator::kBarrierPath) + "/" +
+                            std::to_string(width) + "/" + std::to_string(++rounds);
+    struct Count {
+        std::size_t left;
+        bool allAnswered = true;
+    };
+    auto count = std::make_shared<Count>(Count{width});
+    for (std::size_t i = 0; i < width; ++i) {
+        // Counted on the main run loop, which the post also wakes.
+        session
+            .dataTask(foundation::UrlRequest(url),
+                      [count](foundation::UrlSessionResult result) {
+                          const bool answered = result.response && result.response->statusCode == 200;
+                          foundation::DispatchQueue::main().async([count, answered] {
+                              --count->left;
+                              count->allAnswered = count->allAnswered && answered;
+                          });
+                      })
+            ->resume();
+    }
+    const bool done =
+        foundation::RunLoop::main().runUntil([&] { return count->left == 0; }, seconds) && count->allAnswered;
+    foundation::RunLoop::main().runUntilIdle();
+    return done;
+}
+
+}  // namespace
+
+bool settleTransfers(EngineSimulator& simulator, foundation::UrlSession& session, double seconds) {
+    foundation::RunLoop::main().runUntilIdle();
+    // Again while a round let more requests out (a reply that leads to the next request).
+    for (std::size_t seen = simulator.requests().size();;) {
+        if (!settleRound(simulator, session, seconds)) return false;
+        const std::size_t now = simulator.requests().size();
+        if (now == seen) return true;
+        seen = now;
+    }
+}
+
+bool settleTransfers(EngineSimulator& simulator, double seconds) {
+    return settleTransfers(simulator, foundation::UrlSession::shared(), seconds);
+}
+
 ModelOrder engineOrder(const ModelMerchant& merchant, const std::function<void(nlohmann::json&)>& shape) {
     enginesim::RecordedRequest request;
     request.method = "POST";
@@ -124,6 +176,7 @@ CheckoutHarness::CheckoutHarness(Options options) : options_(std::move(options))
     simulator.clearFaults();
     simulator.clearRequests();
     simulator.engines().clearStaticFiles();
+    simulator.engines().clearBinReplies();
     useSimulator();
     delegate_ = std::make_shared<HostDelegate>(options_.merchant);
 }

@@ -39,6 +39,7 @@
 #include "tarvo/checkout/TarvoProtocol.h"
 #include "tarvo/model/ModelMerchant.h"
 #include "tarvo/model/ModelOrder.h"
+#include "tarvo/platform/foundation/UrlSession.h"
 #include "tarvo/platform/ui/NavigationController.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -88,6 +89,16 @@ ModelMerchant checkoutMerchant();
 enginesim::EngineSimulator& sharedSimulator();
 // Points both clients, the shared session and the image session at the simulator; sets the vendor id.
 void useSimulator();
+
+// Returns once every transfer `session` started before the call (and any it started on their replies)
+// has ended and its completion has run on the main run loop, so "nothing was sent" or "nothing more was
+// sent" holds for certain, however loaded the machine. Fills every transfer slot of the session with a
+// barrier request the simulator answers only when all of them are in: each slot has then finished what
+// it took before, and the session takes requests in order. False when that took over `seconds` (a reply
+// held back or never answered keeps its slot busy).
+bool settleTransfers(enginesim::EngineSimulator& simulator, foundation::UrlSession& session,
+                     double seconds = 20);
+bool settleTransfers(enginesim::EngineSimulator& simulator, double seconds = 20);  // the shared session
 
 // The order the simulator would answer for `merchant` (its current order settings), decoded, without any
 // transfer. `shape` may edit the reply JSON first (drop lists, change attributes).

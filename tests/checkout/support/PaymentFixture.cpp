@@ -15,6 +15,7 @@ void PaymentFixture::SetUp() {
     simulator.engines().setOrderSettings(enginesim::OrderSettings{});
     simulator.clearFaults();
     simulator.clearRequests();
+    simulator.engines().clearBinReplies();
     useSimulator();
     host_ = std::make_shared<HostDelegate>(merchant_);
     log_ = std::make_unique<foundation::LogCapture>();
@@ -22,7 +23,7 @@ void PaymentFixture::SetUp() {
 
 void PaymentFixture::TearDown() {
     log_.reset();
-    drain(0.05);
+    foundation::RunLoop::main().runUntil([] { return false; }, 0.05);  // let late replies land
     tab_.reset();
     fixture_ = {};
     host_.reset();
@@ -97,8 +98,8 @@ bool PaymentFixture::waitForResults(std::size_t count, double seconds) {
     return done;
 }
 
-void PaymentFixture::drain(double seconds) {
-    foundation::RunLoop::main().runUntil([] { return false; }, seconds);
+void PaymentFixture::drain() {
+    ASSERT_TRUE(settleTransfers(simulator()));
 }
 
 bool PaymentFixture::overlayUp() const {

@@ -47,8 +47,8 @@ class PaymentFixture : public ::testing::Test {
 
     // Pumps until the host has heard `count` results (real time, bounded), then idles.
     bool waitForResults(std::size_t count, double seconds = 20);
-    // Pumps for a short while so that anything sent would have arrived.
-    void drain(double seconds = 0.3);
+    // Returns once everything sent so far has arrived and been answered (see settleTransfers).
+    void drain();
     // Moves the manual clock past the result view's entrance.
     void settleAnimations() { ui_->advance(0.5); }
     // The payment overlay is on the key window.
