@@ -544,6 +544,16 @@ TEST(CardTabStart, PlainParentOrMissingOrderBuildsNothing) {
               std::vector<std::string>{"publishStatic"});  // the recording itself, nothing after
 }
 
+// The preload runs on a global queue and posts nothing to the main one, so nothing wakes the main run
+// loop when it ends: look at its count between short pumps instead of sleeping through the allowance.
+bool preloadsReach(std::size_t count) {
+    for (int pump = 0; pump < 3000; ++pump) {
+        if (CardCaptureLocalizer::completedPreloadsForTesting() >= count) return true;
+        foundation::RunLoop::main().runUntil([] { return false; }, 0.005);
+    }
+    return CardCaptureLocalizer::completedPreloadsForTesting() >= count;
+}
+
 TEST(CardTabStart, EveryAppearancePreloadsTheCardCapture) {
     Scope scope;
     auto tab = ui::make<CardsController>();
@@ -552,8 +562,7 @@ TEST(CardTabStart, EveryAppearancePreloadsTheCardCapture) {
     for (std::size_t i = 1; i <= 2; ++i) {
         tab->beginAppearanceTransition(true, false);
         tab->endAppearanceTransition();
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
-            [&] { return CardCaptureLocalizer::completedPreloadsForTesting() >= before + i; }, 15));
+        ASSERT_TRUE(preloadsReach(before + i));
         tab->beginAppearanceTransition(false, false);
         tab->endAppearanceTransition();
     }
