@@ -59,6 +59,24 @@ class InstalmentChoiceTest : public ::testing::Test {
         return harness.pumpUntil([&] { return harness.delegate()->results.size() >= results; });
     }
 
+    // Plan row 1 with its instalment row 1, then plan row 2: the button shows the new plan's first
+    // instalment, which nobody chose, so nothing counts as chosen.
+    void changePlanAfterChoosingAnInstalment() {
+        choosePlan(1);
+        chooseInstalment(1);
+        choosePlan(2);
+        EXPECT_EQ(instalmentShown(), "12 cuotas");
+        EXPECT_EQ(tab->dropDownDueTypeIndex, std::nullopt);
+    }
+    // Paying now asks for the choice: the host hears of no payment and the engine of no request.
+    void expectPayAsksForTheInstalment() {
+        const std::size_t before = authorisations();
+        ASSERT_TRUE(pay(1));
+        EXPECT_FALSE(harness.delegate()->results[0].has_value());
+        EXPECT_EQ(authorisations(), before);
+        ASSERT_TRUE(testing::triggerAlertAction("OK"));
+    }
+
     CheckoutHarness harness;
     std::shared_ptr<CardsController> tab;
 };
@@ -68,18 +86,12 @@ class InstalmentChoiceTest : public ::testing::Test {
 TEST_F(InstalmentChoiceTest, ASavedCardPaysTheInstalmentChosenForTheCurrentPlan) {
     ASSERT_TRUE(show("5555555555554444"));
     ASSERT_TRUE(plansListed());
-    choosePlan(1);
-    chooseInstalment(1);
-    choosePlan(2);
-    EXPECT_EQ(instalmentShown(), "12 cuotas");
-    EXPECT_EQ(tab->dropDownDueTypeIndex, std::nullopt);
+    changePlanAfterChoosingAnInstalment();
     tab->txtCvv->setText("123");
 
     const std::size_t before = authorisations();
-    ASSERT_TRUE(pay(1));
-    EXPECT_FALSE(harness.delegate()->results[0].has_value());
-    EXPECT_EQ(authorisations(), before);
-    ASSERT_TRUE(testing::triggerAlertAction("OK"));
+    expectPayAsksForTheInstalment();
+    if (HasFatalFailure()) return;
 
     chooseInstalment(1);
     ASSERT_TRUE(pay(2));
@@ -93,19 +105,13 @@ TEST_F(InstalmentChoiceTest, ANewCardPaysTheInstalmentChosenForTheCurrentPlan) {
     tab->txtCardNumber->type("4111111111111111");
     tab->btnGoNavigationRight();
     ASSERT_TRUE(plansListed());
-    choosePlan(1);
-    chooseInstalment(1);
-    choosePlan(2);
-    EXPECT_EQ(instalmentShown(), "12 cuotas");
-    EXPECT_EQ(tab->dropDownDueTypeIndex, std::nullopt);
+    changePlanAfterChoosingAnInstalment();
     tab->txtMonthYear->setText("12/30");
     tab->txtCvv->setText("123");
 
     const std::size_t before = authorisations();
-    ASSERT_TRUE(pay(1));
-    EXPECT_FALSE(harness.delegate()->results[0].has_value());
-    EXPECT_EQ(authorisations(), before);
-    ASSERT_TRUE(testing::triggerAlertAction("OK"));
+    expectPayAsksForTheInstalment();
+    if (HasFatalFailure()) return;
 
     chooseInstalment(0);
     ASSERT_TRUE(pay(2));
