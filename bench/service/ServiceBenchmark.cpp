@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <sys/resource.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +18,7 @@
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/foundation/UrlSession.h"
+#include "tarvo/platform/foundation/WakeSignal.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tools/engine-sim/EngineSimulator.h"
 
@@ -28,6 +29,14 @@ using namespace tarvo;
 enginesim::EngineSimulator& simulator() {
     static enginesim::EngineSimulator instance;
     return instance;
+}
+
+// Voluntary context switches of the whole process (simulator thread included) so far: each one is a
+// thread that went to sleep waiting for another.
+long voluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 ModelMerchant merchant() {
@@ -53,6 +62,7 @@ void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
     const ModelMerchant purchase = merchant();
     const ServiceVADEZ client("9011", purchase.getSignature());
     const auto connectionsBefore = simulator().acceptedConnections();
+    const long switchesBefore = voluntarySwitches();
     for (auto _ : state) {
         bool done = false;
         bool ok = false;
@@ -65,6 +75,8 @@ void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
     }
     state.counters["connections"] =
         static_cast<double>(simulator().acceptedConnections() - connectionsBefore);
+    state.counters["switches"] = benchmark::Counter(static_cast<double>(voluntarySwitches() - switchesBefore),
+                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OrderCreation_ServiceVADEZ)->UseRealTime()->MinTime(2.0);
 
@@ -110,12 +122,12 @@ void BM_OrderReplyHandling(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderReplyHandling);
 
-// The client's two thread hand-offs alone, as it makes them: a worker woken through a condition
-// variable, and its block posted back to the main queue and run by the pumping main thread.
+// The client's two thread hand-offs alone, as it makes them: an idle worker woken through its own wake
+// signal, and its block posted back to the main queue and run by the pumping main thread.
 void BM_HandOffRoundTrip(benchmark::State& state) {
     configure();
     std::mutex mutex;
-    std::condition_variable wake;
+    foundation::WakeSignal wake;
     bool pending = false, stop = false, done = false;
     std::thread worker([&] {
         std::unique_lock lock(mutex);
@@ -132,14 +144,14 @@ void BM_HandOffRoundTrip(benchmark::State& state) {
             std::lock_guard lock(mutex);
             pending = true;
         }
-        wake.notify_one();
+        wake.notifyAll();
         foundation::RunLoop::main().runUntil([&] { return done; }, 10);
     }
     {
         std::lock_guard lock(mutex);
         stop = true;
     }
-    wake.notify_one();
+    wake.notifyAll();
     worker.join();
 }
 BENCHMARK(BM_HandOffRoundTrip)->UseRealTime();
@@ -175,6 +187,7 @@ void plainCurl(benchmark::State& state, bool sameWork) {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     const auto connectionsBefore = simulator().acceptedConnections();
+    const long switchesBefore = voluntarySwitches();
     for (auto _ : state) {
         if (sameWork) body = ServiceVADEZ::orderBody(purchase).dump(2);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -193,6 +206,8 @@ void plainCurl(benchmark::State& state, bool sameWork) {
     }
     state.counters["connections"] =
         static_cast<double>(simulator().acceptedConnections() - connectionsBefore);
+    state.counters["switches"] = benchmark::Counter(static_cast<double>(voluntarySwitches() - switchesBefore),
+                                                    benchmark::Counter::kAvgIterations);
     curl_slist_free_all(headers);
 }
 

@@ -145,3 +145,18 @@ TEST(DispatchQueue, AThrowingWorkerBlockDoesNotEndTheProcess) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(capture.contains("worker boom"));
 }
+
+TEST(RunLoop, BlocksPostedFromAnotherThreadWakeThePumpingThreadEveryTime) {
+    std::atomic<int> ran{0};
+    constexpr int kRounds = 2000;
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            // One block at a time, each posted while the main thread sleeps or is about to.
+            while (ran.load() != i) std::this_thread::yield();
+            RunLoop::main().post([&] { ++ran; });
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran > i; }, 30)) << i;
+    poster.join();
+    EXPECT_EQ(ran.load(), kRounds);
+}

@@ -48,7 +48,7 @@ void RunLoop::post(Block block) {
         std::lock_guard lock(mutex_);
         ready_.push_back(std::move(block));
     }
-    wake_.notify_all();
+    wake_.notifyAll();
 }
 
 RunLoop::TimerId RunLoop::addTimer(double seconds, Block block, double interval) {
@@ -60,7 +60,7 @@ RunLoop::TimerId RunLoop::addTimer(double seconds, Block block, double interval)
         timers_.emplace(id, Timer{start + std::max(0.0, seconds), interval, nextSequence_++,
                                   std::make_shared<Block>(std::move(block))});
     }
-    wake_.notify_all();
+    wake_.notifyAll();
     return id;
 }
 
@@ -197,7 +197,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
                 wakeAt = std::min(wakeAt, now + duration_cast<steady_clock::duration>(wait));
             }
         }
-        wake_.wait_until(lock, wakeAt, [this] { return !ready_.empty(); });
+        wake_.waitUntil(lock, wakeAt, [this] { return !ready_.empty(); });
     }
 }
 
@@ -225,7 +225,7 @@ void RunLoop::stop() {
         std::lock_guard lock(mutex_);
         stopped_ = true;
     }
-    wake_.notify_all();
+    wake_.notifyAll();
 }
 
 void RunLoop::reset() {

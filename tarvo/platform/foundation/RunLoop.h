@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "tarvo/platform/foundation/Clock.h"
+#include "tarvo/platform/foundation/WakeSignal.h"
 
 namespace tarvo::foundation {
 
@@ -83,7 +83,8 @@ class RunLoop {
     void runObservers();
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // Every posted block wakes the pumping thread: one futex call on each side at most.
+    WakeSignal wake_;
     std::vector<Block> ready_;
     std::map<TimerId, Timer> timers_;
     std::vector<std::pair<std::uint64_t, std::shared_ptr<Block>>> observers_;

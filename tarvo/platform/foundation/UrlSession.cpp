@@ -18,6 +18,7 @@
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/GuardedCall.h"
 #include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/platform/foundation/WakeSignal.h"
 
 namespace tarvo::foundation {
 
@@ -163,6 +164,8 @@ struct UrlSessionDataTask::Shared {
     std::atomic<bool> resumed{false};
     // Set by resume() before the task is queued; read under the session's lock afterwards.
     SteadyClock::time_point resumedAt{};
+    // When it joined the session's queue to wait for a worker; read under the session's lock.
+    SteadyClock::time_point queuedAt{};
     double timeoutSeconds = 0;
     // The transfer's multi handle while it runs, so a cancel can wake its wait at once.
     std::mutex multiMutex;
@@ -237,35 +240,82 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         ++configurationVersion_;
     }
 
+    // A thread of the session, with the hand-off slot through which it gets its next transfer.
+    struct Worker {
+        const Impl* owner = nullptr;
+        WakeSignal wake;
+        std::shared_ptr<Task> task;  // set under the session's lock by the request it is handed to
+        bool started = false;        // has taken the session's lock once
+        bool finishing = false;      // running a completion, then back for the queue without a wake
+        std::thread thread;
+    };
+
+    // A task waiting in the queue for a worker that is only finishing a completion gets a worker of its
+    // own after this long: that completion may be waiting for something.
+    static constexpr auto kFinishingGrace = std::chrono::milliseconds(100);
+    // While tasks keep going through the queue the watcher looks every grace on its own, so that a
+    // request in a busy sequence need not wake it; after this long without one it sleeps until woken.
+    static constexpr auto kWatchAfterQueueing = std::chrono::seconds(1);
+
     // False when the session no longer takes work.
     bool enqueue(const std::shared_ptr<Task>& task) {
+        Worker* handedTo = nullptr;
         bool watch = false;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return false;
             task->timeoutSeconds =
                 task->request.timeoutInterval.value_or(configuration_.timeoutIntervalForRequest);
-            queue_.push_back(task);
-            const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
-            if (idle_ < queue_.size()) {
-                if (workers_.size() < limit) {
-                    // The worker keeps the session state alive: a completion may tear the session down.
-                    workers_.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+            if (!idle_.empty()) {
+                // The worker idle the shortest time: its handle, connection and caches are the warmest.
+                handedTo = idle_.back();
+                idle_.pop_back();
+                handedTo->task = task;
+                running_.insert(task.get());
+            } else {
+                task->queuedAt = SteadyClock::now();
+                queue_.push_back(task);
+                // Workers that come back to the queue without a wake: those starting and those finishing
+                // a completion, but not the caller's own (its completion may be waiting for this task).
+                size_t returning = starting_ + finishing_;
+                if (current_ && current_->owner == this && current_->finishing) --returning;
+                const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
+                if (queue_.size() > returning && workers_.size() < limit) {
+                    startWorker();
                 } else {
-                    // Every slot is taken: this task waits, and its time-out runs while it waits.
+                    // Every slot is taken, or a finishing worker will take it: the watcher times the
+                    // wait out, and starts a worker if that completion keeps its worker too long. It
+                    // is woken only when it would look too late on its own.
+                    lastQueued_ = task->queuedAt;
                     if (!watcher_.joinable())
                         watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
-                    watch = true;
+                    watch = watcherWakesAt_ > std::min(task->deadline(), task->queuedAt + kFinishingGrace);
                 }
             }
         }
-        wake_.notify_one();
+        if (handedTo) handedTo->wake.notifyAll();
         if (watch) watch_.notify_one();
         return true;
     }
 
+    // Under the lock, with a free slot.
+    void startWorker() {
+        workers_.push_back(std::make_unique<Worker>());
+        Worker* worker = workers_.back().get();
+        worker->owner = this;
+        try {
+            // The worker keeps the session state alive: a completion may tear the session down.
+            worker->thread = std::thread([self = shared_from_this(), worker] { self->workerLoop(*worker); });
+        } catch (...) {
+            workers_.pop_back();
+            throw;
+        }
+        ++starting_;
+    }
+
     void shutdown() {
         std::vector<std::thread> threads;
+        std::vector<Worker*> workers;
         std::deque<std::shared_ptr<Task>> queued;
         {
             std::lock_guard lock(mutex_);
@@ -273,10 +323,15 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             stopping_ = true;
             queued.swap(queue_);
             for (auto* task : running_) task->cancel();
-            threads.swap(workers_);
+            for (auto& worker : workers_) {
+                workers.push_back(worker.get());
+                threads.push_back(std::move(worker->thread));
+            }
+            idle_.clear();
             if (watcher_.joinable()) threads.push_back(std::move(watcher_));
         }
-        wake_.notify_all();
+        // The workers themselves stay until the session state goes, so no wake here can outlive them.
+        for (auto* worker : workers) worker->wake.notifyAll();
         watch_.notify_all();
         for (auto& task : queued) postCancelled(task->takeCompletion());
         for (auto& thread : threads) {
@@ -289,22 +344,30 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     }
 
     // A queued task's time-out counts from resume(): one that runs out while every slot is busy
-    // ends here instead of waiting for a slot.
+    // ends here instead of waiting for a slot. A task left waiting for a finishing worker past the
+    // grace gets a new worker while there is a free slot.
     void watchQueue() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             const auto now = SteadyClock::now();
             auto next = SteadyClock::time_point::max();
             std::vector<std::shared_ptr<Task>> expired;
+            size_t overdue = 0;
             for (auto it = queue_.begin(); it != queue_.end();) {
                 const auto deadline = (*it)->deadline();
                 if (deadline <= now) {
                     expired.push_back(std::move(*it));
                     it = queue_.erase(it);
-                } else {
-                    next = std::min(next, deadline);
-                    ++it;
+                    continue;
                 }
+                next = std::min(next, deadline);
+                const auto graceEnd = (*it)->queuedAt + kFinishingGrace;
+                if (graceEnd <= now) {
+                    ++overdue;
+                } else {
+                    next = std::min(next, graceEnd);
+                }
+                ++it;
             }
             if (!expired.empty()) {
                 lock.unlock();
@@ -314,6 +377,11 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 lock.lock();
                 continue;
             }
+            // Workers being started take the oldest tasks first.
+            const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
+            while (overdue > starting_ && workers_.size() < limit) startWorker();
+            if (now - lastQueued_ < kWatchAfterQueueing) next = std::min(next, now + kFinishingGrace);
+            watcherWakesAt_ = next;
             if (next == SteadyClock::time_point::max()) {
                 watch_.wait(lock);
             } else {
@@ -330,26 +398,39 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         char errorText[CURL_ERROR_SIZE] = {0};
     };
 
-    // Waits for the next task; none when the session stops.
-    std::shared_ptr<Task> nextTask() {
+    // The worker's next task: a queued one, else one handed to it while idle; none when the session stops.
+    std::shared_ptr<Task> nextTask(Worker& self) {
         std::unique_lock lock(mutex_);
-        ++idle_;
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        --idle_;
+        if (!self.started) {
+            self.started = true;
+            --starting_;
+        }
+        if (self.finishing) {
+            self.finishing = false;
+            --finishing_;
+        }
         if (stopping_) return nullptr;
-        auto task = std::move(queue_.front());
-        queue_.pop_front();
-        running_.insert(task.get());
-        return task;
+        if (!queue_.empty()) {
+            auto task = std::move(queue_.front());
+            queue_.pop_front();
+            running_.insert(task.get());
+            return task;
+        }
+        idle_.push_back(&self);
+        self.wake.wait(lock, [&] { return stopping_ || self.task; });
+        // A task handed over before the session stopped is in `running_`, so it was cancelled: it
+        // still goes through the worker to reach its completion.
+        return std::exchange(self.task, nullptr);
     }
 
-    void workerLoop() {
+    void workerLoop(Worker& self) {
+        current_ = &self;
         // One multi handle and one easy handle per worker, reused for every transfer it runs.
         MultiHandle multiHandle(curl_multi_init());
         CURLM* multi = multiHandle.get();
         Transfer transfer;
         for (;;) {
-            std::shared_ptr<Task> task = nextTask();
+            std::shared_ptr<Task> task = nextTask(self);
             if (!task) return;
             UrlSessionResult result;
             // Nothing thrown while the transfer runs may end the thread: it is the request's failure.
@@ -362,6 +443,10 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 std::lock_guard lock(mutex_);
                 running_.erase(task.get());
                 stopping = stopping_;
+                if (!stopping) {
+                    self.finishing = true;
+                    ++finishing_;
+                }
             }
             if (stopping) {
                 // The session is being torn down: its completions go to the main run loop, cancelled.
@@ -554,16 +639,21 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     ShareHandle share_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable watch_;
     Configuration configuration_;
     std::uint64_t configurationVersion_ = 1;
-    std::deque<std::shared_ptr<Task>> queue_;
+    std::deque<std::shared_ptr<Task>> queue_;  // waiting for a worker
     std::unordered_set<Task*> running_;
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<Worker>> workers_;  // every worker started, kept until the state goes
+    std::vector<Worker*> idle_;                     // waiting for a hand-off, the most recent last
+    size_t starting_ = 0;
+    size_t finishing_ = 0;
     std::thread watcher_;
-    size_t idle_ = 0;
+    SteadyClock::time_point watcherWakesAt_ = SteadyClock::time_point::max();  // while it sleeps
+    SteadyClock::time_point lastQueued_{};
     bool stopping_ = false;
+    // The worker running on this thread, if any, of whichever session.
+    static inline thread_local Worker* current_ = nullptr;
 };
 
 void UrlSessionDataTask::resume() {
