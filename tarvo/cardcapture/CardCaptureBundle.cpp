@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -89,42 +88,6 @@ Folder openSubfolder(const Folder& parent, const std::string& name) {
     return Folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Replaces the file `name` in `folder` as a whole: the bytes go to a new temporary file beside it, which
-// is then renamed over it. A link standing at `name` is replaced, never followed. Caches: not synced.
-bool writeFileIn(const Folder& folder, const std::string& name, std::string_view bytes) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = foundation::atomicTemporaryPrefix(name);
-        for (int i = 0; i < 6; ++i) temporary += kLetters[letter(random)];
-        fd = ::openat(folder.fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes);
-    // The close itself can report a late write error.
-    written = ::close(fd) == 0 && written;
-    if (!written || ::renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0) {
-        ::unlinkat(folder.fd(), temporary.c_str(), 0);
-        return false;
-    }
-    return true;
-}
-
 // Writes one entry of the archive under the bundle folder, making its folders on the way.
 bool saveEntry(const Folder& bundle, const std::string& path, const foundation::Data& contents) {
     std::vector<std::string> components;
@@ -144,7 +107,10 @@ bool saveEntry(const Folder& bundle, const std::string& path, const foundation::
     }
     const std::string& name = components.back();
     if (name.empty() || name == ".") return false;
-    return writeFileIn(*at, name, {reinterpret_cast<const char*>(contents.data()), contents.size()});
+    // Caches: replaced whole for readers, but not synced to the disk.
+    return foundation::writeFileAtomicallyIn(
+        at->fd(), name, {reinterpret_cast<const char*>(contents.data()), contents.size()}, 0644,
+        /*durable=*/false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 namespace tarvo::foundation {
 
@@ -21,11 +22,20 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-void syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// A new temporary file for `name` in `folder`, opened for writing; -1 when none could be made. Made with
+// O_EXCL and O_NOFOLLOW, so nothing already standing under the name (a link included) is ever opened.
+int openTemporaryIn(int folder, const std::string& name, std::string& temporary) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = atomicTemporaryPrefix(name);
+        for (int i = 0; i < 6; ++i) temporary += kLetters[letter(random)];
+        const int fd =
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -34,23 +44,33 @@ std::string atomicTemporaryPrefix(const std::string& fileName) {
     return "." + fileName + ".tmp";
 }
 
+bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents, mode_t mode,
+                           bool durable) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    std::string temporary;
+    const int fd = openTemporaryIn(folder, name, temporary);
+    if (fd < 0) return false;
+    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && (!durable || ::fsync(fd) == 0);
+    // The close itself can report a late write error.
+    written = ::close(fd) == 0 && written;
+    if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    }
+    if (durable) ::fsync(folder);
+    return true;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode, bool durable) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return false;
-    std::string temp = (dir == "/" ? "" : dir) + "/" + atomicTemporaryPrefix(name) + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && (!durable || ::fsync(fd) == 0);
-    // The close itself can report a late write error.
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (durable) syncDirectory(dir);
-    return true;
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool written = writeFileAtomicallyIn(folder, name, contents, mode, durable);
+    ::close(folder);
+    return written;
 }
 
 }  // namespace tarvo::foundation

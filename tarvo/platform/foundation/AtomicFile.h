@@ -13,6 +13,12 @@ namespace tarvo::foundation {
 bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600,
                          bool durable = true);
 
+// The same for the file `name` (no "/") in the open folder `folder`: the temporary file is made and the
+// rename done relative to that folder, so a link planted on the way to it is never followed, and neither is
+// one standing at `name` (it is replaced). `durable` syncs the folder itself.
+bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents, mode_t mode = 0600,
+                           bool durable = true);
+
 // The prefix of the temporary files `writeFileAtomically` makes for `fileName`.
 std::string atomicTemporaryPrefix(const std::string& fileName);
 
