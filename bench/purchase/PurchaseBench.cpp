@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tarvo/checkout/OrderEncryption.h"
+#include "tarvo/checkout/CardEncryptor.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/service/ServiceVADEZ.h"
@@ -149,14 +149,15 @@ void BM_ServiceLevelPurchase(benchmark::State& state) {
             state.SkipWithError("a look-up failed");
             break;
         }
-        auto key = orderPublicKey(*order);
+        const auto crypts =
+            CardEncryptor(order->getPublicKey()).encrypted("e: ", {"4111111111111111", "1230", "123"});
         const nlohmann::json body = {
             {"operation", {{"number", order->getOperationNumber()}}},
             {"settings", {{"lenguage", "es_PE"}, {"businessService", order->getBusinessService()}}},
             {"payment",
-             {{"cardNumber", encryptedBase64(*key, "4111111111111111")},
-              {"expiryDate", encryptedBase64(*key, "1230")},
-              {"securityCode", encryptedBase64(*key, "123")},
+             {{"cardNumber", crypts[0]},
+              {"expiryDate", crypts[1]},
+              {"securityCode", crypts[2]},
               {"cardholderInformation", nlohmann::json::object()}}},
             {"features",
              {{"reserved", nlohmann::json::array()}, {"planQuota", {{"plan", "1"}, {"quota", "3"}}}}}};

@@ -2,10 +2,22 @@
 
 #include <exception>
 
-#include "tarvo/checkout/OrderEncryption.h"
 #include "tarvo/platform/foundation/Log.h"
+#include "tarvo/rsa/ClearMessage.h"
+#include "tarvo/rsa/EncryptedMessage.h"
 
 namespace tarvo {
+
+namespace {
+
+// `clear` as UTF-8, encrypted with `key`, in base64. Throws TarvoRSAError.
+std::string encryptedBase64(const PublicKey& key, const std::string& clear) {
+    return ClearMessage(clear, foundation::StringEncoding::utf8)
+        .encrypted(key, padding::PKCS1)
+        ->base64String();
+}
+
+}  // namespace
 
 CardEncryptor::CardEncryptor(const std::optional<std::string>& publicKeyPem)
     : hasKeyText_(publicKeyPem.has_value()) {
