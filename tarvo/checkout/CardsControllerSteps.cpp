@@ -97,12 +97,11 @@ bool passDisabledHolder(CardsController& tab, const ui::TextField& field) {
 // The document number by the rule of its kind; `logDni` adds the console lines of the DNI rule.
 void checkDocumentNumber(CardsController& tab, ui::TextField& field, DocumentType kind, bool logDni) {
     const std::string& text = field.text();
+    const bool fullLength =
+        length(field) == CardsController::documentNumberLength(tab.modelDocumentType.index);
     switch (kind) {
         case DocumentType::DNI: {
-            const bool ok =
-                length(field) == CardsController::documentNumberLength(tab.modelDocumentType.index) &&
-                isNumeric(text);
-            if (ok) {
+            if (fullLength && isNumeric(text)) {
                 field.setTextColor(ui::Color::blackColor());
                 if (logDni) foundation::log("1");
                 tab.nextPage();
@@ -114,9 +113,7 @@ void checkDocumentNumber(CardsController& tab, ui::TextField& field, DocumentTyp
         }
         case DocumentType::CARNET_EXT:
         case DocumentType::PASAPORTE:
-            check(tab, field,
-                  length(field) == CardsController::documentNumberLength(tab.modelDocumentType.index) &&
-                      isAlphanumeric(text));
+            check(tab, field, fullLength && isAlphanumeric(text));
             return;
         default:
             return;  // kinds without a rule are not checked
