@@ -1,12 +1,13 @@
 #include "tarvo/cardcapture/CardCaptureBundle.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "tarvo/cardcapture/CardCaptureBundleData.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/foundation/PropertyList.h"
 #include "tarvo/platform/ui/Device.h"
@@ -71,25 +73,76 @@ class Folder {
     int fd_ = -1;
 };
 
-// The caches folder, made when missing, provided it is a folder of this process's user (the check the
-// data folder gets).
+// The caches folder, made when missing, provided it is a folder of this process's user that no one else
+// can write (the check the data folder gets); a refusal is logged there.
 Folder openCachesFolder(const std::string& path) {
-    if (!foundation::ensureDirectory(path)) return {};
-    Folder folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Checked again on what was opened, in case the folder changed in between.
-    struct stat info {};
-    if (!folder.isOpen() || ::fstat(folder.fd(), &info) != 0 || info.st_uid != ::geteuid()) return {};
+    return Folder(foundation::openPrivateDirectory(path, /*create=*/true));
+}
+
+// The folder `name` inside `parent` (at `path`, for the log), made when missing. A link there is refused,
+// not followed, and so is a folder another user owns or can write: its files could be theirs.
+Folder openSubfolder(const Folder& parent, const std::string& name, const std::string& path) {
+    // Never writable by others, whatever the process's umask.
+    if (::mkdirat(parent.fd(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+        foundation::log("Folder refused: cannot create " + path + ": " + std::strerror(errno));
+        return {};
+    }
+    Folder folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        foundation::log("Folder refused: " + path + ": " +
+                        (errno == ELOOP ? std::string("it is a link") : std::string(std::strerror(errno))));
+        return {};
+    }
+    if (const std::string problem = foundation::privateDirectoryProblem(folder.fd(), path);
+        !problem.empty()) {
+        foundation::log(problem);
+        return {};
+    }
     return folder;
 }
 
-// The folder `name` inside `parent`, made when missing; a link there is refused, not followed.
-Folder openSubfolder(const Folder& parent, const std::string& name) {
-    if (::mkdirat(parent.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) return {};
-    return Folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// Whether the unpacked folder can be read as it stands: the caches folder and the bundle folder are this
+// user's alone, and each entry at the bundle's top (the string tables' folder, the logos' folders) is a
+// folder of the same kind or a file, never a link. Reads go by path, so a link there would be followed.
+bool unpackedBundleIsSound(const std::string& cachesPath) {
+    const Folder caches(::open(cachesPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!caches.isOpen() || !foundation::privateDirectoryProblem(caches.fd(), cachesPath).empty())
+        return false;
+    const Folder bundle(
+        ::openat(caches.fd(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.fd(), kBundleFolderName).empty())
+        return false;
+    const int listingFd = ::dup(bundle.fd());
+    if (listingFd < 0) return false;
+    DIR* listing = ::fdopendir(listingFd);
+    if (!listing) {
+        ::close(listingFd);
+        return false;
+    }
+    bool sound = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(bundle.fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+            sound = false;
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) continue;
+        const Folder sub(
+            ::openat(bundle.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.fd(), entry->d_name).empty()) {
+            sound = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return sound;
 }
 
 // Writes one entry of the archive under the bundle folder, making its folders on the way.
-bool saveEntry(const Folder& bundle, const std::string& path, const foundation::Data& contents) {
+bool saveEntry(const Folder& bundle, const std::string& bundlePath, const std::string& path,
+               const foundation::Data& contents) {
     std::vector<std::string> components;
     for (std::size_t from = 0;;) {
         const std::size_t slash = path.find('/', from);
@@ -99,9 +152,11 @@ bool saveEntry(const Folder& bundle, const std::string& path, const foundation::
     }
     Folder parent;
     const Folder* at = &bundle;
+    std::string folderPath = bundlePath;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         if (components[i].empty() || components[i] == ".") continue;
-        parent = openSubfolder(*at, components[i]);
+        folderPath += "/" + components[i];
+        parent = openSubfolder(*at, components[i], folderPath);
         if (!parent.isOpen()) return false;
         at = &parent;
     }
@@ -135,9 +190,10 @@ std::optional<foundation::Bundle> CardCaptureBundle::NSBundle() {
     const auto path = bundlePath();
     if (!path) return std::nullopt;
     std::lock_guard lock(state().unpacking);
-    // A link in the folder's place is not the bundle: unpacking again refuses it.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(*path, ec)) && !expandBundleAndSave())
+    // Gone, or no longer safe to read (a link in the folder's place, or in its string tables' place):
+    // unpacking again restores a deleted folder and refuses, with a log line, what it must not write into.
+    const std::string caches = foundation::cachesDirectory();
+    if (!unpackedBundleIsSound(caches) && (!expandBundleAndSave() || !unpackedBundleIsSound(caches)))
         return std::nullopt;
     return foundation::Bundle(*path);
 }
@@ -211,10 +267,10 @@ bool CardCaptureBundle::saveBundle(const Entries& entries) {
     std::lock_guard lock(state().unpacking);
     const Folder caches = openCachesFolder(foundation::cachesDirectory());
     if (!caches.isOpen()) return false;
-    const Folder bundle = openSubfolder(caches, kBundleFolderName);
+    const Folder bundle = openSubfolder(caches, kBundleFolderName, *root);
     if (!bundle.isOpen()) return false;
     for (const auto& [path, contents] : entries) {
-        if (!isSafePath(path) || !saveEntry(bundle, path, contents)) return false;
+        if (!isSafePath(path) || !saveEntry(bundle, *root, path, contents)) return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -281,6 +282,68 @@ TEST_F(CardCaptureBundleTest, LinksPlantedInTheCachesFolderAreRefused) {
     CardCaptureBundle::resetForTesting();
     EXPECT_FALSE(CardCaptureBundle::sharedInstance());
     EXPECT_FALSE(fs::exists(cache.path() + "/CardCaptureBundle.bundle"));
+}
+
+// Folders another user can write, or owns, could hold texts and logos of theirs: the bundle is then not
+// unpacked there, and a link standing where the string tables' folder was is never read through.
+TEST_F(CardCaptureBundleTest, FoldersOthersCanWriteOrOwnAreRefused) {
+    const std::string bundle = cache.path() + "/CardCaptureBundle.bundle";
+    {
+        SCOPED_TRACE("caches folder writable by all");
+        ASSERT_EQ(::chmod(cache.path().c_str(), 0777), 0);
+        foundation::LogCapture log;
+        EXPECT_FALSE(CardCaptureBundle::sharedInstance());
+        EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
+        EXPECT_FALSE(fs::exists(bundle));
+        EXPECT_TRUE(log.contains(cache.path()));
+        EXPECT_TRUE(log.contains("chmod 700"));
+        ASSERT_EQ(::chmod(cache.path().c_str(), 0700), 0);
+    }
+    struct Case {
+        std::string name;
+        std::string folder;  // made before the first use
+        mode_t mode;
+        bool otherOwner;
+    };
+    const std::vector<Case> cases = {
+        {"bundle folder of another user", bundle, 0755, true},
+        {"bundle folder writable by all", bundle, 0777, false},
+        {"string tables' folder of another user", bundle + "/strings", 0755, true},
+        {"string tables' folder writable by all", bundle + "/strings", 0777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0) continue;  // only root can give a folder away
+        fs::remove_all(bundle);
+        fs::create_directories(c.folder);
+        ASSERT_EQ(::chmod(c.folder.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(c.folder.c_str(), 65534, 65534), 0);
+        }
+        CardCaptureBundle::resetForTesting();
+        CardCaptureLocalizer::resetCachesForTesting();
+        foundation::LogCapture log;
+        EXPECT_FALSE(CardCaptureBundle::sharedInstance());
+        EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
+        EXPECT_FALSE(fs::exists(bundle + "/strings/en.strings"));
+        EXPECT_TRUE(log.contains(c.folder));
+    }
+
+    // A link put in the string tables' place after the unpacking is not read through.
+    fs::remove_all(bundle);
+    CardCaptureBundle::resetForTesting();
+    CardCaptureLocalizer::resetCachesForTesting();
+    auto shared = CardCaptureBundle::sharedInstance();
+    ASSERT_TRUE(shared);
+    ASSERT_EQ(CardCaptureLocalizedString("done", "en"), "Done");
+    const std::string planted = cache.path() + "/planted";
+    fs::create_directories(planted);
+    std::ofstream(planted + "/en.strings") << "\"done\" = \"Planted\";";
+    fs::remove_all(bundle + "/strings");
+    fs::create_directory_symlink(planted, bundle + "/strings");
+    CardCaptureLocalizer::resetCachesForTesting();
+    EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
+    EXPECT_FALSE(shared->NSBundle());
 }
 
 TEST_F(CardCaptureBundleTest, APreloadRacingTheMainThreadAndAWorkerUnpacksWhole) {

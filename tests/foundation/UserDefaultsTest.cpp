@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tarvo/platform/foundation/Log.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tarvo::foundation {
@@ -117,6 +118,29 @@ TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {
     // A folder in the way cannot be replaced; the write says so and nothing breaks.
     EXPECT_FALSE(defaults.set("2", "a"));
     EXPECT_TRUE(std::filesystem::is_directory(defaults.path()));
+}
+
+// A data folder that others can write (or that is another user's) could hold a table they put there, or
+// lose ours: it is neither read nor written until it is made private again.
+TEST_F(UserDefaultsTest, aFolderOthersCanWriteIsNeitherReadNorWritten) {
+    ASSERT_TRUE(defaults.set("1", "a"));
+    const std::string before = readFile(defaults.path());
+    ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+        EXPECT_FALSE(defaults.object("a"));
+        EXPECT_FALSE(defaults.set("2", "a"));
+        EXPECT_EQ(readFile(defaults.path()), before);
+        ASSERT_FALSE(log.lines().empty());
+        for (const auto& line : log.lines()) {
+            EXPECT_NE(line.find(home.path()), std::string::npos) << line;
+            EXPECT_NE(line.find("chmod 700"), std::string::npos) << line;
+        }
+    }
+    ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
+    EXPECT_EQ(defaults.string("a"), "1");
+    EXPECT_TRUE(defaults.set("2", "a"));
 }
 
 TEST_F(UserDefaultsTest, textThatIsNotUtf8IsRefusedAndTheFileKept) {

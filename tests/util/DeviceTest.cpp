@@ -93,6 +93,13 @@ TEST_F(DeviceTest, vendorIdentifierIsAbsentWhenItCannotBeKept) {
     setenv("TARVO_HOME", blocked.c_str(), 1);
     EXPECT_EQ(device.identifierForVendor(), std::nullopt);
     setenv("TARVO_HOME", home.path().c_str(), 1);
+
+    // A data folder others can write is not trusted with it, nor read: the identifier there could be theirs.
+    ASSERT_TRUE(device.identifierForVendor());
+    ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
+    EXPECT_EQ(device.identifierForVendor(), std::nullopt);
+    ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
+    EXPECT_TRUE(device.identifierForVendor());
 }
 
 }  // namespace

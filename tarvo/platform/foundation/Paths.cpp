@@ -1,11 +1,17 @@
 #include "tarvo/platform/foundation/Paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include "tarvo/platform/foundation/Log.h"
 
 namespace tarvo::foundation {
 
@@ -25,6 +31,12 @@ std::string homeDirectory() {
     return "";
 }
 
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
 }  // namespace
 
 std::string dataDirectory() {
@@ -39,18 +51,55 @@ std::string cachesDirectory() {
     return homeDirectory() + "/.cache/tarvo";
 }
 
-bool ensureDirectory(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        fs::create_directories(path, ec);
-        if (ec) return false;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    // Card tokens go in here: a folder another user made (planted in advance, or reached through
-    // their symbolic link) would hand them our files.
+std::string privateDirectoryProblem(int folder, const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (::fstat(folder, &info) != 0) return "Folder refused: " + path + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return "Folder refused: " + path + " is not a folder";
+    // Card tokens and the texts shown to the payer live in here: a folder another user made (planted in
+    // advance, or reached through their link) is theirs to fill.
+    if (info.st_uid != ::geteuid())
+        return "Folder refused: " + path + " belongs to another user (uid " + std::to_string(info.st_uid) +
+               ", this process runs as uid " + std::to_string(::geteuid()) +
+               "); fix: remove it, or use a folder of your own";
+    // Whoever can write the folder can delete our files, or put theirs (or a link) in their place.
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return "Folder refused: " + path + ": group or others can write it (mode " + octal(info.st_mode) +
+               "), so another user could replace its files; fix: chmod 700 " + path;
+    return "";
+}
+
+int openPrivateDirectory(const std::string& path, bool create) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return -1;
+    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == ENOENT) {
+        if (!create) return -1;
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        if (!ec) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (ec) {
+            log("Folder refused: cannot create " + path + ": " + ec.message());
+            return -1;
+        }
+        folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder < 0) {
+        log("Folder refused: " + path + ": " + std::strerror(errno));
+        return -1;
+    }
+    if (const std::string problem = privateDirectoryProblem(folder, path); !problem.empty()) {
+        log(problem);
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+bool ensureDirectory(const std::string& path) {
+    const int folder = openPrivateDirectory(path, /*create=*/true);
+    if (folder < 0) return false;
+    ::close(folder);
+    return true;
 }
 
 }  // namespace tarvo::foundation

@@ -11,8 +11,19 @@ std::string dataDirectory();
 // The library's caches folder: $TARVO_CACHE, else $XDG_CACHE_HOME/tarvo, else ~/.cache/tarvo.
 std::string cachesDirectory();
 
-// Creates the folder and its parents (mode 0700 for the ones it makes); true when it exists afterwards
-// and belongs to this process's user.
+// Opens the library folder at `path` (made first, with its parents, when `create` and it is missing; mode
+// 0700 for the one it makes) and returns its descriptor, which the caller closes. -1 when it is missing,
+// cannot be made, or is refused: a folder that belongs to another user, or that group or others can write,
+// would let someone else delete, replace or plant the files in it. A refusal or a failure to make it is
+// logged in one line naming the folder, the reason and the fix; a folder merely missing is not.
+// The checks are made on the opened folder itself.
+int openPrivateDirectory(const std::string& path, bool create);
+
+// Why the open folder `folder` (at `path`, for the log) must not hold the library's files: empty when it
+// is a folder of this process's user that neither group nor others can write.
+std::string privateDirectoryProblem(int folder, const std::string& path);
+
+// Makes the folder as openPrivateDirectory does; true when it exists afterwards and is not refused.
 bool ensureDirectory(const std::string& path);
 
 }  // namespace tarvo::foundation

@@ -1,12 +1,13 @@
 #include "tarvo/platform/foundation/UserDefaults.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
@@ -38,10 +39,11 @@ class FileDescriptor {
     int fd_;
 };
 
-// The stored object; empty when the file is missing, unreadable, not a regular file or not a JSON object.
-nlohmann::json readObject(const std::string& path) {
+// The stored object in the open data folder; empty when the file is missing, unreadable, not a regular
+// file or not a JSON object.
+nlohmann::json readObject(int folder, const std::string& fileName) {
     // Non-blocking, so a FIFO in the way cannot hang the reader.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return nlohmann::json::object();
@@ -63,17 +65,20 @@ nlohmann::json readObject(const std::string& path) {
 
 // Temporary files left behind by a writer that died mid-write. Only called with the lock file held, so
 // no live writer owns one of them.
-void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0) std::filesystem::remove(it->path(), ec);
+void removeStaleTemporaries(int folder, const std::string& prefix) {
+    const int copy = ::dup(folder);
+    if (copy < 0) return;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
     }
-}
-
-bool replaceFile(const std::string& dir, const std::string& fileName, const std::string& contents) {
-    removeStaleTemporaries(dir, atomicTemporaryPrefix(fileName));
-    return writeFileAtomically(dir + "/" + fileName, contents, 0600);
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 }  // namespace
@@ -91,7 +96,9 @@ std::string UserDefaults::path() const {
 
 nlohmann::json UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
-    return readObject(path());
+    FileDescriptor folder(openPrivateDirectory(dataDirectory(), /*create=*/false));
+    if (folder.get() < 0) return nlohmann::json::object();
+    return readObject(folder.get(), fileName_);
 }
 
 std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const {
@@ -126,13 +133,12 @@ bool UserDefaults::removeObject(const std::string& key) {
 bool UserDefaults::update(const std::string& key, const std::function<void(nlohmann::json& value)>& change) {
     std::lock_guard lock(mutex_);
     const std::string dir = dataDirectory();
-    if (!ensureDirectory(dir)) {
-        log("UserDefaults: cannot create", dir);
-        return false;
-    }
+    // Everything below is done relative to this folder, once it has passed the checks.
+    FileDescriptor folder(openPrivateDirectory(dir, /*create=*/true));
+    if (folder.get() < 0) return false;
     // Read, change and write under one lock so writers in other processes lose nothing.
     FileDescriptor lockFile(
-        ::open((dir + "/." + fileName_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ::openat(folder.get(), ("." + fileName_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lockFile.get() < 0) {
         log("UserDefaults: cannot open the lock file in", dir);
         return false;
@@ -140,7 +146,7 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
     while (::flock(lockFile.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }
-    nlohmann::json all = readObject(dir + "/" + fileName_);
+    nlohmann::json all = readObject(folder.get(), fileName_);
     change(all[key]);
     if (all[key].is_null()) all.erase(key);
     std::string text;
@@ -150,7 +156,8 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
         log("UserDefaults: value for", key, "holds text that is not UTF-8; not stored");
         return false;
     }
-    if (!replaceFile(dir, fileName_, text)) {
+    removeStaleTemporaries(folder.get(), atomicTemporaryPrefix(fileName_));
+    if (!writeFileAtomicallyIn(folder.get(), fileName_, text, 0600)) {
         log("UserDefaults: cannot write", dir + "/" + fileName_);
         return false;
     }

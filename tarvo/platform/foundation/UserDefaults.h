@@ -13,6 +13,8 @@ namespace tarvo::foundation {
 // rewrites the whole file atomically (temporary file in the same folder, fsync, rename, fsync of the
 // folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read
 // or is not a JSON object reads as empty, and the next change replaces it whole.
+// A data folder that another user owns or that group or others can write is neither read nor written
+// (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
 class UserDefaults {
   public:

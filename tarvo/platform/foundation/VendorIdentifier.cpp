@@ -51,8 +51,9 @@ bool writeAll(int fd, const std::string& text) {
 std::optional<std::string> storedVendorIdentifier() {
     const std::string dir = dataDirectory();
     const std::string path = dir + "/" + kVendorFile;
+    // Only a folder no one else can write is trusted with it, for reading as for writing.
+    if (!ensureDirectory(dir)) return std::nullopt;
     if (auto existing = readVendorFile(path)) return existing;
-    if (!foundation::ensureDirectory(dir)) return std::nullopt;
 
     std::string temp = dir + "/.identifierForVendor.XXXXXX";
     int fd = ::mkstemp(temp.data());
