@@ -143,6 +143,18 @@ TEST_F(UserDefaultsTest, aFolderOthersCanWriteIsNeitherReadNorWritten) {
     EXPECT_TRUE(defaults.set("2", "a"));
 }
 
+// A link planted in the lock file's place must not make the store create a file wherever it points.
+TEST_F(UserDefaultsTest, aLinkAtTheLockFileIsNotFollowed) {
+    const std::string target = home.path() + "/elsewhere/created-through-the-link";
+    std::filesystem::create_directory(home.path() + "/elsewhere");
+    std::filesystem::create_symlink(target, home.path() + "/.defaults.json.lock");
+    LogCapture log;
+    EXPECT_FALSE(defaults.set("1", "a"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.path() + "/.defaults.json.lock"));
+    EXPECT_TRUE(log.contains(".defaults.json.lock"));
+}
+
 TEST_F(UserDefaultsTest, textThatIsNotUtf8IsRefusedAndTheFileKept) {
     ASSERT_TRUE(defaults.set("1", "a"));
     EXPECT_FALSE(defaults.set(std::string("\xC3\x28"), "b"));

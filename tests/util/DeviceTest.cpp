@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,27 @@ TEST_F(DeviceTest, vendorIdentifierIsAbsentWhenItCannotBeKept) {
     EXPECT_EQ(device.identifierForVendor(), std::nullopt);
     ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
     EXPECT_TRUE(device.identifierForVendor());
+}
+
+// A FIFO in the identifier's place must not block the caller forever. Asked in a child process with an
+// alarm, so a regression fails here instead of hanging the suite.
+TEST_F(DeviceTest, aFifoAtTheVendorIdentifierDoesNotBlock) {
+    const std::string file = home.path() + "/identifierForVendor";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(5);
+        ::_exit(Device::current().identifierForVendor() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The child put a fresh identifier in the FIFO's place.
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 }  // namespace

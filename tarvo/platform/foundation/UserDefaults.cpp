@@ -136,11 +136,16 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
     // Everything below is done relative to this folder, once it has passed the checks.
     FileDescriptor folder(openPrivateDirectory(dir, /*create=*/true));
     if (folder.get() < 0) return false;
-    // Read, change and write under one lock so writers in other processes lose nothing.
-    FileDescriptor lockFile(
-        ::openat(folder.get(), ("." + fileName_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lockFile.get() < 0) {
-        log("UserDefaults: cannot open the lock file in", dir);
+    // Read, change and write under one lock so writers in other processes lose nothing. A link in the lock
+    // file's place is refused, not followed: following it would create a file wherever it points.
+    const std::string lockName = "." + fileName_ + ".lock";
+    FileDescriptor lockFile(::openat(folder.get(), lockName.c_str(),
+                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    struct stat lockInfo {};
+    if (lockFile.get() < 0 || ::fstat(lockFile.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+        std::string reason = "not a regular file";
+        if (lockFile.get() < 0) reason = errno == ELOOP ? "it is a link; remove it" : std::strerror(errno);
+        log("UserDefaults: cannot use the lock file", dir + "/" + lockName + ":", reason);
         return false;
     }
     while (::flock(lockFile.get(), LOCK_EX) != 0) {
