@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,79 @@ TEST_F(UserDefaultsTest, aBadFileReadsAsEmptyAndTheNextWriteReplacesIt) {
         ASSERT_TRUE(defaults.set("new", "b"));
         EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"b", "new"}}));
     }
+}
+
+// The copies of unusable files kept beside the store, oldest first.
+std::vector<std::string> keptCopies(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("defaults.json.unreadable-", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file that cannot be used reads as empty and the next change replaces it, but never silently: what was
+// there is kept beside it first (only the newest few such copies stay), with one log line that names the
+// copy and never shows what it holds.
+TEST_F(UserDefaultsTest, anUnusableFileIsKeptBesideTheStoreBeforeItIsReplaced) {
+    const std::string secret = "sec-kept-4111";
+    struct Case {
+        std::string name;
+        std::string contents;
+        std::string reason;  // in the log line; empty: nothing to keep
+    };
+    const std::vector<Case> cases = {
+        {"truncated", R"({"TarvoApiTokens":{"tok-1":")" + secret + R"(","tok-2":)", "not JSON"},
+        {"not JSON", "not json " + secret, "not JSON"},
+        {"not an object", R"(["tok-1",")" + secret + R"("])", "not a JSON object"},
+        {"not UTF-8", "{\"a\":\"\xFF" + secret + "\"}", "not JSON"},
+        {"too deep", "{\"" + secret + "\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+         "nested too deep"},
+        // Well-formed, but past the size a store of tokens ever reaches: not read at all.
+        {"too large", R"({"TarvoApiTokens":{"tok-1":")" + secret + R"("}})" + std::string(16 << 20, ' '),
+         "larger than 16 MiB"},
+        {"empty", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(defaults.path(), c.contents);
+        EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+        const auto before = keptCopies(home.path());
+        LogCapture log;
+        ASSERT_TRUE(defaults.set("new", "b"));
+        EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"b", "new"}}));
+        const auto after = keptCopies(home.path());
+        if (c.reason.empty()) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_FALSE(after.empty());
+        ASSERT_TRUE(before.empty() || after.back() > before.back()) << "no new copy";
+        const std::string copy = home.path() + "/" + after.back();
+        EXPECT_TRUE(readFile(copy) == c.contents);
+        struct stat info {};
+        ASSERT_EQ(::lstat(copy.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(after.back())) << log.lines()[0];
+        EXPECT_TRUE(log.contains(c.reason)) << log.lines()[0];
+        EXPECT_FALSE(log.contains(secret));
+        EXPECT_LE(after.size(), 3u);
+    }
+    // Only the newest three are kept: the last three cases that left one.
+    const auto kept = keptCopies(home.path());
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(readFile(home.path() + "/" + kept[0]) == cases[3].contents);
+    EXPECT_TRUE(readFile(home.path() + "/" + kept[2]) == cases[5].contents);
+
+    // A change refused before anything is written leaves the unusable file where it is, and no copy.
+    writeFile(defaults.path(), "not json either");
+    EXPECT_FALSE(defaults.set(std::string("\xC3\x28"), "b"));
+    EXPECT_EQ(readFile(defaults.path()), "not json either");
+    EXPECT_EQ(keptCopies(home.path()), kept);
 }
 
 TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -166,6 +167,28 @@ TEST_F(LocalStorageCardTokensTest, aSaveReadsTheFileOnceAndReplacesItOnce) {
         EXPECT_EQ(counts.replaces, 1);
         EXPECT_EQ(storedFile()["TarvoApiTokens"]["new"], "s");
     }
+}
+
+// Saved cards in a damaged store are not lost without a trace: the next save starts a fresh table, but the
+// damaged file is kept beside it first, and the log says so without a token in it.
+TEST_F(LocalStorageCardTokensTest, aDamagedStoreIsKeptBeforeTheNextSaveReplacesIt) {
+    const std::string damaged = R"({"TarvoApiTokens":{"tok-4111":"sec-999","tok-5500":"sec-)";
+    writeFile(damaged);
+    EXPECT_EQ(store.get(), std::nullopt);
+    ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
+    EXPECT_EQ(store.get(), (Table{{"new", "s"}}));
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("defaults.json.unreadable-", 0) == 0) copies.push_back(entry.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    std::ifstream in(copies[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[0].find(std::filesystem::path(copies[0]).filename().string()), std::string::npos);
+    EXPECT_EQ(log.lines()[1], "saveOnLocalStorage.Success");
+    for (const char* token : {"tok-4111", "sec-999", "tok-5500"}) EXPECT_FALSE(log.contains(token));
 }
 
 TEST_F(LocalStorageCardTokensTest, anEmptyTableHasNoEntries) {

@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
@@ -39,46 +44,150 @@ class FileDescriptor {
     int fd_;
 };
 
-// The stored object in the open data folder; empty when the file is missing, unreadable, not a regular
-// file or not a JSON object.
-nlohmann::json readObject(int folder, const std::string& fileName) {
+// A store of tokens never grows anywhere near this; a file past it is not read (every look-up would read
+// and parse all of it) and counts as unusable.
+constexpr off_t kMaxStoreSize = 16 << 20;
+constexpr const char* kMaxStoreSizeText = "16 MiB";
+// Copies of unusable files kept beside the store; older ones are removed.
+constexpr std::size_t kKeptCopies = 3;
+
+struct StoredFile {
+    // Empty when the file is missing or unusable.
+    nlohmann::json object = nlohmann::json::object();
+    // Why the file there cannot be used; empty when it can, or when it holds nothing to lose (missing,
+    // empty, not a regular file).
+    std::string unusable;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The store in the open data folder. A link in its place is not followed.
+StoredFile readStore(int folder, const std::string& fileName) {
+    StoredFile stored;
     // Non-blocking, so a FIFO in the way cannot hang the reader.
-    FileDescriptor fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return nlohmann::json::object();
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return stored;
+    stored.device = info.st_dev;
+    stored.inode = info.st_ino;
+    if (info.st_size > kMaxStoreSize) {
+        stored.unusable = std::string("larger than ") + kMaxStoreSizeText;
+        return stored;
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return nlohmann::json::object();
+        if (n < 0) {
+            stored.unusable = std::string("cannot be read: ") + std::strerror(errno);
+            return stored;
+        }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
+        // Grown since the size was looked at.
+        if (static_cast<off_t>(text.size()) > kMaxStoreSize) {
+            stored.unusable = std::string("larger than ") + kMaxStoreSizeText;
+            return stored;
+        }
     }
     // Too deep to write back out safely counts as corrupt, like any other unreadable content.
-    if (!jsonNestingWithin(text)) return nlohmann::json::object();
+    if (!jsonNestingWithin(text)) {
+        stored.unusable = "nested too deep";
+        return stored;
+    }
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object()) return nlohmann::json::object();
-    return parsed;
+    if (parsed.is_discarded()) {
+        stored.unusable = "not JSON";
+    } else if (!parsed.is_object()) {
+        stored.unusable = "not a JSON object";
+    } else {
+        stored.object = std::move(parsed);
+    }
+    return stored;
+}
+
+// The names in the open folder that begin with `prefix`, in ascending order.
+std::vector<std::string> namesStartingWith(int folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    const int copy = ::dup(folder);
+    if (copy < 0) return names;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Temporary files left behind by a writer that died mid-write. Only called with the lock file held, so
 // no live writer owns one of them.
 void removeStaleTemporaries(int folder, const std::string& prefix) {
-    const int copy = ::dup(folder);
-    if (copy < 0) return;
-    DIR* listing = ::fdopendir(copy);
-    if (!listing) {
-        ::close(copy);
-        return;
+    for (const auto& name : namesStartingWith(folder, prefix)) ::unlinkat(folder, name.c_str(), 0);
+}
+
+// "20261213T092001.123456Z": names made from it sort in time order.
+std::string timestampNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%06lldZ", static_cast<long long>(micros));
+    return text;
+}
+
+// Keeps the unusable store `fileName` beside it, under "<fileName>.unreadable-<time>", before it is
+// replaced: a second name for the same file (a hard link, made atomically and never through a link), so
+// nothing is copied however large it is. Only the newest few such copies are kept. Logs one line naming the
+// copy and the reason, never the contents (they hold tokens). False when no copy could be made.
+bool keepUnusableStore(int folder, const std::string& dir, const std::string& fileName,
+                       const StoredFile& stored) {
+    // Still the file that was judged (nothing else writes while the lock is held).
+    struct stat info {};
+    if (::fstatat(folder, fileName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        info.st_dev != stored.device || info.st_ino != stored.inode)
+        return true;
+    const std::string prefix = fileName + ".unreadable-";
+    // A change that failed after keeping it has kept it already.
+    for (const auto& name : namesStartingWith(folder, prefix)) {
+        struct stat kept {};
+        if (::fstatat(folder, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && kept.st_dev == info.st_dev &&
+            kept.st_ino == info.st_ino)
+            return true;
     }
-    ::rewinddir(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlinkat(folder, entry->d_name, 0);
+    const std::string base = prefix + timestampNow();
+    std::string name = base;
+    int linked = -1;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        linked = ::linkat(folder, fileName.c_str(), folder, name.c_str(), 0);
+        if (linked == 0 || errno != EEXIST) break;
+        name = base + "-" + std::to_string(attempt);
     }
-    ::closedir(listing);
+    if (linked != 0) {
+        log("UserDefaults:", dir + "/" + fileName,
+            "is unusable (" + stored.unusable + ") and cannot be kept:", std::strerror(errno),
+            "- not replaced");
+        return false;
+    }
+    ::fchmodat(folder, name.c_str(), 0600, 0);
+    ::fsync(folder);
+    const auto copies = namesStartingWith(folder, prefix);
+    for (std::size_t i = 0; i + kKeptCopies < copies.size(); ++i) ::unlinkat(folder, copies[i].c_str(), 0);
+    log("UserDefaults:", dir + "/" + fileName, "is unusable (" + stored.unusable + "); kept as", name,
+        "before it is replaced with a fresh one");
+    return true;
 }
 
 }  // namespace
@@ -98,7 +207,7 @@ nlohmann::json UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
     FileDescriptor folder(openPrivateDirectory(dataDirectory(), /*create=*/false));
     if (folder.get() < 0) return nlohmann::json::object();
-    return readObject(folder.get(), fileName_);
+    return readStore(folder.get(), fileName_).object;
 }
 
 std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const {
@@ -151,7 +260,8 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
     while (::flock(lockFile.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }
-    nlohmann::json all = readObject(folder.get(), fileName_);
+    const StoredFile stored = readStore(folder.get(), fileName_);
+    nlohmann::json all = stored.object;
     change(all[key]);
     if (all[key].is_null()) all.erase(key);
     std::string text;
@@ -161,6 +271,8 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
         log("UserDefaults: value for", key, "holds text that is not UTF-8; not stored");
         return false;
     }
+    // What cannot be read is not thrown away with the saved cards it may still hold.
+    if (!stored.unusable.empty() && !keepUnusableStore(folder.get(), dir, fileName_, stored)) return false;
     removeStaleTemporaries(folder.get(), atomicTemporaryPrefix(fileName_));
     if (!writeFileAtomicallyIn(folder.get(), fileName_, text, 0600)) {
         log("UserDefaults: cannot write", dir + "/" + fileName_);

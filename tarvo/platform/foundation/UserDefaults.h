@@ -11,8 +11,10 @@ namespace tarvo::foundation {
 // Persistent key-value settings: one JSON object in a file of the library's data folder.
 // Every read goes to the file, so changes made by another process are seen at once. Every change
 // rewrites the whole file atomically (temporary file in the same folder, fsync, rename, fsync of the
-// folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read
-// or is not a JSON object reads as empty, and the next change replaces it whole.
+// folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read,
+// is not a JSON object or is larger than 16 MiB (not read at all) reads as empty, and the next change
+// replaces it whole; before that it is kept beside the store as "<file>.unreadable-<time>" (the newest
+// three such copies stay) and one line is logged.
 // A data folder that another user owns or that group or others can write is neither read nor written
 // (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
