@@ -11,14 +11,31 @@
 
 namespace {
 
-std::string home() {
-    static const std::string folder = [] {
+// A private data folder for the run, removed when the target ends: libFuzzer leaves through exit(), which
+// runs the destructors of static objects.
+class FuzzHome {
+  public:
+    FuzzHome() {
         std::string made = (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
         if (!mkdtemp(made.data())) abort();
         setenv("TARVO_HOME", made.c_str(), 1);
-        return made;
-    }();
-    return folder;
+        path_ = made;
+    }
+    ~FuzzHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    FuzzHome(const FuzzHome&) = delete;
+    FuzzHome& operator=(const FuzzHome&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+const std::string& home() {
+    static const FuzzHome folder;
+    return folder.path();
 }
 
 }  // namespace
