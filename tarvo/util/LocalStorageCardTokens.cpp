@@ -55,10 +55,18 @@ bool LocalStorageCardTokens::saveOnLocalStorage(const std::string& token,
     }
     // Read, change and write as one step (one read of the file, one replace), so two saves never drop
     // each other's entry and a large table is not parsed twice.
-    const bool written = foundation::UserDefaults::standard().update(sessionKey, [&](nlohmann::json& stored) {
-        if (!isTable(stored)) stored = nlohmann::json::object();
-        stored[token] = *securityToken;
-    });
+    // A table of the wrong shape is replaced with a fresh one, but said to be thrown away, so the file that
+    // holds it (and whatever cards it still names) is kept first.
+    const bool written = foundation::UserDefaults::standard().updateDiscarding(
+        sessionKey, [&](nlohmann::json& stored) -> foundation::UserDefaults::Discarded {
+            foundation::UserDefaults::Discarded discarded;
+            if (!isTable(stored)) {
+                if (!stored.is_null()) discarded = "not a table of texts";
+                stored = nlohmann::json::object();
+            }
+            stored[token] = *securityToken;
+            return discarded;
+        });
     // A table that did not reach the disk is not reported as saved.
     if (!written) {
         foundation::log("saveOnLocalStorage.Fail");

@@ -35,7 +35,9 @@ class LocalStorageCardTokens {
     // Keeps the security token of a card just tokenised. Without a security token nothing is stored and
     // "saveOnLocalStorage.Fail" is logged; otherwise the entry is added to (or replaces the one in) the
     // stored table, or a fresh table when the stored one is missing or unusable, and
-    // "saveOnLocalStorage.Success" is logged once the table is written. True when it was written.
+    // "saveOnLocalStorage.Success" is logged once the table is written. True when it was written. A stored
+    // table of the wrong shape is not lost silently: the defaults file holding it is kept beside the store
+    // first, with one log line (see UserDefaults::updateDiscarding).
     bool saveOnLocalStorage(const std::string& token, const std::optional<std::string>& securityToken);
 
   protected:

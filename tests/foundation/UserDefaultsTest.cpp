@@ -184,6 +184,38 @@ TEST_F(UserDefaultsTest, anUnusableFileIsKeptBesideTheStoreBeforeItIsReplaced) {
     EXPECT_EQ(keptCopies(home.path()), kept);
 }
 
+// A change that throws away a value it cannot use keeps the whole file first, like an unusable file; one
+// that finds nothing there to throw away keeps nothing.
+TEST_F(UserDefaultsTest, aChangeThatDiscardsAValueKeepsTheFileFirst) {
+    const auto discard = [](json& value) -> UserDefaults::Discarded {
+        value = json{{"t", "fresh"}};
+        return "wrong shape";
+    };
+    for (const std::string file : {R"({"other":1})", R"({"other":1,"table":null})"}) {
+        SCOPED_TRACE(file);
+        writeFile(defaults.path(), file);
+        LogCapture log;
+        ASSERT_TRUE(defaults.updateDiscarding("table", discard));
+        EXPECT_TRUE(keptCopies(home.path()).empty());
+        EXPECT_TRUE(log.lines().empty());
+    }
+    const std::string file = R"({"other":1,"table":["t","sec-kept-4111"]})";
+    writeFile(defaults.path(), file);
+    LogCapture log;
+    ASSERT_TRUE(defaults.updateDiscarding("table", discard));
+    EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"other", 1}, {"table", {{"t", "fresh"}}}}));
+    const auto kept = keptCopies(home.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFile(home.path() + "/" + kept[0]), file);
+    struct stat info {};
+    ASSERT_EQ(::lstat((home.path() + "/" + kept[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    for (const auto& part : {kept[0], std::string("table"), std::string("wrong shape")})
+        EXPECT_TRUE(log.contains(part)) << log.lines()[0];
+    EXPECT_FALSE(log.contains("sec-kept-4111"));
+}
+
 TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {
     ASSERT_TRUE(defaults.set("1", "a"));
     std::filesystem::remove(defaults.path());

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +70,17 @@ class LocalStorageCardTokensTest : public ::testing::Test {
     }
     void writeFile(const std::string& text) const {
         std::ofstream(foundation::UserDefaults::standard().path(), std::ios::trunc) << text;
+    }
+
+    // The copies of unusable files kept beside the store, oldest first.
+    std::vector<std::string> keptCopies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("defaults.json.unreadable-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     testing::TemporaryHome home;
@@ -189,6 +202,52 @@ TEST_F(LocalStorageCardTokensTest, aDamagedStoreIsKeptBeforeTheNextSaveReplacesI
     EXPECT_NE(log.lines()[0].find(std::filesystem::path(copies[0]).filename().string()), std::string::npos);
     EXPECT_EQ(log.lines()[1], "saveOnLocalStorage.Success");
     for (const char* token : {"tok-4111", "sec-999", "tok-5500"}) EXPECT_FALSE(log.contains(token));
+}
+
+// A table of the wrong shape reads as none and the next save starts a fresh one, but the cards it may
+// still hold are not lost without a word: the whole file is kept beside the store first, and one log line
+// names the key and the copy, never a token.
+TEST_F(LocalStorageCardTokensTest, aWrongShapedTableIsKeptBeforeTheNextSaveReplacesIt) {
+    const std::vector<std::string> files = {
+        R"({"TarvoApiTokens":["tok-4111","sec-999"],"other":"x"})",
+        R"({"TarvoApiTokens":{"tok-4111":"sec-999","tok-5500":5},"other":"x"})",
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        writeFile(file);
+        EXPECT_EQ(store.get(), std::nullopt);
+        const auto before = keptCopies();
+        log.clear();
+        ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
+        EXPECT_EQ(store.get(), (Table{{"new", "s"}}));
+        EXPECT_EQ(storedFile()["other"], "x");
+        const auto after = keptCopies();
+        ASSERT_FALSE(after.empty());
+        ASSERT_TRUE(before.empty() || after.back() > before.back()) << "no new copy";
+        const std::string copy = home.path() + "/" + after.back();
+        std::ifstream in(copy);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), file);
+        struct stat info {};
+        ASSERT_EQ(::lstat(copy.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_NE(log.lines()[0].find("TarvoApiTokens"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(after.back()), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(log.lines()[1], "saveOnLocalStorage.Success");
+        for (const char* token : {"tok-4111", "sec-999", "tok-5500"}) EXPECT_FALSE(log.contains(token));
+    }
+    // A table that is merely absent, or an empty one, holds nothing to keep.
+    for (const std::string file :
+         {R"({"other":"x"})", R"({"TarvoApiTokens":null})", R"({"TarvoApiTokens":{}})"}) {
+        SCOPED_TRACE(file);
+        writeFile(file);
+        const auto before = keptCopies();
+        log.clear();
+        ASSERT_TRUE(store.saveOnLocalStorage("new", "s"));
+        EXPECT_EQ(keptCopies(), before);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"saveOnLocalStorage.Success"});
+    }
 }
 
 TEST_F(LocalStorageCardTokensTest, anEmptyTableHasNoEntries) {

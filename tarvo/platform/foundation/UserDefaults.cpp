@@ -148,12 +148,13 @@ std::string timestampNow() {
     return text;
 }
 
-// Keeps the unusable store `fileName` beside it, under "<fileName>.unreadable-<time>", before it is
-// replaced: a second name for the same file (a hard link, made atomically and never through a link), so
-// nothing is copied however large it is. Only the newest few such copies are kept. Logs one line naming the
-// copy and the reason, never the contents (they hold tokens). False when no copy could be made.
-bool keepUnusableStore(int folder, const std::string& dir, const std::string& fileName,
-                       const StoredFile& stored) {
+// Keeps the store `fileName` beside it, under "<fileName>.unreadable-<time>", before a change throws away
+// what it holds: a second name for the same file (a hard link, made atomically and never through a link),
+// so nothing is copied however large it is. Only the newest few such copies are kept. Logs one line: `what`
+// (what cannot be used and why), the copy and `replaced` (what happens next), never the contents (they hold
+// tokens). False when no copy could be made.
+bool keepStoreCopy(int folder, const std::string& fileName, const StoredFile& stored, const std::string& what,
+                   const std::string& replaced) {
     // Still the file that was judged (nothing else writes while the lock is held).
     struct stat info {};
     if (::fstatat(folder, fileName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -176,17 +177,14 @@ bool keepUnusableStore(int folder, const std::string& dir, const std::string& fi
         name = base + "-" + std::to_string(attempt);
     }
     if (linked != 0) {
-        log("UserDefaults:", dir + "/" + fileName,
-            "is unusable (" + stored.unusable + ") and cannot be kept:", std::strerror(errno),
-            "- not replaced");
+        log("UserDefaults:", what, "and cannot be kept:", std::strerror(errno), "- not replaced");
         return false;
     }
     ::fchmodat(folder, name.c_str(), 0600, 0);
     ::fsync(folder);
     const auto copies = namesStartingWith(folder, prefix);
     for (std::size_t i = 0; i + kKeptCopies < copies.size(); ++i) ::unlinkat(folder, copies[i].c_str(), 0);
-    log("UserDefaults:", dir + "/" + fileName, "is unusable (" + stored.unusable + "); kept as", name,
-        "before it is replaced with a fresh one");
+    log("UserDefaults:", what + "; kept as", name, replaced);
     return true;
 }
 
@@ -240,6 +238,14 @@ bool UserDefaults::removeObject(const std::string& key) {
 }
 
 bool UserDefaults::update(const std::string& key, const std::function<void(nlohmann::json& value)>& change) {
+    return updateDiscarding(key, [&](nlohmann::json& value) -> Discarded {
+        change(value);
+        return std::nullopt;
+    });
+}
+
+bool UserDefaults::updateDiscarding(const std::string& key,
+                                    const std::function<Discarded(nlohmann::json& value)>& change) {
     std::lock_guard lock(mutex_);
     const std::string dir = dataDirectory();
     // Everything below is done relative to this folder, once it has passed the checks.
@@ -262,7 +268,9 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
     }
     const StoredFile stored = readStore(folder.get(), fileName_);
     nlohmann::json all = stored.object;
-    change(all[key]);
+    const auto found = all.find(key);
+    const bool hadValue = found != all.end() && !found->is_null();
+    const Discarded discarded = change(all[key]);
     if (all[key].is_null()) all.erase(key);
     std::string text;
     try {
@@ -271,8 +279,18 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
         log("UserDefaults: value for", key, "holds text that is not UTF-8; not stored");
         return false;
     }
-    // What cannot be read is not thrown away with the saved cards it may still hold.
-    if (!stored.unusable.empty() && !keepUnusableStore(folder.get(), dir, fileName_, stored)) return false;
+    // What cannot be used is not thrown away with the saved cards it may still hold.
+    const std::string path = dir + "/" + fileName_;
+    if (!stored.unusable.empty()) {
+        if (!keepStoreCopy(folder.get(), fileName_, stored, path + " is unusable (" + stored.unusable + ")",
+                           "before it is replaced with a fresh one"))
+            return false;
+    } else if (discarded && hadValue) {
+        if (!keepStoreCopy(folder.get(), fileName_, stored,
+                           path + " holds a value for " + key + " that cannot be used (" + *discarded + ")",
+                           "before a fresh value replaces it"))
+            return false;
+    }
     removeStaleTemporaries(folder.get(), atomicTemporaryPrefix(fileName_));
     if (!writeFileAtomicallyIn(folder.get(), fileName_, text, 0600)) {
         log("UserDefaults: cannot write", dir + "/" + fileName_);

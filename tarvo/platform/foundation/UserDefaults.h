@@ -14,7 +14,8 @@ namespace tarvo::foundation {
 // folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read,
 // is not a JSON object or is larger than 16 MiB (not read at all) reads as empty, and the next change
 // replaces it whole; before that it is kept beside the store as "<file>.unreadable-<time>" (the newest
-// three such copies stay) and one line is logged.
+// three such copies stay) and one line is logged. A change that throws away a stored value it cannot use
+// (see updateDiscarding) keeps the file the same way first.
 // A data folder that another user owns or that group or others can write is neither read nor written
 // (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
@@ -43,6 +44,15 @@ class UserDefaults {
     // there is none; left null, the key is removed). The file is read once and replaced once, and no
     // other writer gets in between. False like `set`.
     bool update(const std::string& key, const std::function<void(nlohmann::json& value)>& change);
+    // What a change given to `updateDiscarding` did with the value it found: nothing when it kept or edited
+    // it; otherwise why that value could not be used and was thrown away (e.g. "not a table of texts").
+    using Discarded = std::optional<std::string>;
+    // Like `update`, for a change that may throw away a value it cannot use. Nothing is lost silently: when
+    // it throws a value away, the whole file is first kept beside the store as an unusable file is, with
+    // one log line naming the key and the copy (never the contents). False like `set`, and when no copy
+    // could be made; the stored file is then unchanged.
+    bool updateDiscarding(const std::string& key,
+                          const std::function<Discarded(nlohmann::json& value)>& change);
 
     // Every stored entry (an empty object when there is no usable file).
     nlohmann::json dictionaryRepresentation() const;
