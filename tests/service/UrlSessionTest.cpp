@@ -386,6 +386,35 @@ TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
     EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
 }
 
+TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheSlot) {
+    auto c = configuration(30);
+    c.maximumConcurrentTransfers = 1;
+    UrlSession session(c);
+    simulator().setFault("/hang", Fault::neverAnswer());
+    Completions busy;
+    auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
+    hanging->resume();
+    ASSERT_TRUE(simulator().waitForRequests(1, 10));
+
+    Completions queued;
+    auto waiting = session.dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
+                                    queued.handler());
+    waiting->resume();
+    waiting->cancel();
+    // Bounded well below the 30 s time-out the task would otherwise end at.
+    ASSERT_TRUE(queued.waitFor(1));
+    ASSERT_TRUE(queued.results[0].error.has_value());
+    EXPECT_EQ(queued.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+    EXPECT_NE(queued.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(busy.calls.load(), 0) << "the slot's own transfer is still running";
+    EXPECT_EQ(simulator().requests().size(), 1u) << "the cancelled request was never sent";
+    waiting->cancel();
+    hanging->cancel();
+    ASSERT_TRUE(busy.waitFor(1));
+    EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+    EXPECT_EQ(queued.calls.load(), 1);
+}
+
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {
     UrlSession session(configuration(30));
     auto ok =
