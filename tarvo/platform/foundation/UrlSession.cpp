@@ -486,6 +486,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, configuration.maximumRedirects);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        // Card data travels here: nothing older than TLS 1.2, whatever the system's policy allows.
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (configuration.additionalCaFile) {

@@ -77,7 +77,7 @@ class UrlSessionDataTask {
 // completion waits for that worker rather than starting another (for 100 ms at most: that completion
 // may be waiting for something), so requests made one after another run on one warm worker.
 // Only https URLs are accepted unless the configuration allows more; peer and host verification are
-// always on.
+// always on, and every transfer requires TLS 1.2 or newer whatever the system's policy allows.
 class UrlSession {
   public:
     struct Configuration {
