@@ -531,6 +531,13 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 transfer.configurationVersion = configurationVersion_;
                 lock.unlock();
                 configure(transfer, configuration);
+                // The connection cache is the session's, shared by every worker, yet curl trims it to
+                // the limit of the multi handle that gives a connection back: by default four times
+                // that handle's transfers, one here. With more workers than that, a burst closed every
+                // connection as soon as it was given back. Room for a connection per worker.
+                curl_multi_setopt(
+                    multi, CURLMOPT_MAXCONNECTS,
+                    static_cast<long>(std::max<size_t>(1, configuration.maximumConcurrentTransfers)));
             }
         }
         CURL* h = transfer.easy.get();

@@ -72,7 +72,8 @@ class UrlSessionDataTask {
 
 // HTTPS requests over libcurl. Each worker thread keeps one easy handle for the transfers it runs, reset
 // to the request's own method, headers, body and time-out every time; connections, TLS sessions and
-// name look-ups are shared between transfers of one session so they can be reused.
+// name look-ups are shared between transfers of one session so they can be reused, with room for an
+// idle connection per worker (a burst of requests opens about one connection per worker).
 // A request goes to the worker that went idle last, and one made while a worker is only finishing a
 // completion waits for that worker rather than starting another (for 100 ms at most: that completion
 // may be waiting for something), so requests made one after another run on one warm worker.
