@@ -316,22 +316,15 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
                       [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
             ->resume();
         ASSERT_TRUE(simulator().waitForHeldReplies(1, 10));
-        // B's reply goes only once a 0.25 s deadline started after B arrived has fired: had the handle
-        // kept A's time-out, it would have cut B short by then. The deadline runs against a server of
-        // its own that holds every reply, so this one's requests and connections stay as they were.
-        static auto* clockServer = [] {
-            auto* server =
-                new enginesim::EngineSimulator(enginesim::EngineSimulator::Options{0, false, 1024, ""});
-            server->holdReplies("/");
-            return server;
-        }();
-        auto clockConfiguration = configuration(10);
-        clockConfiguration.additionalCaFile = clockServer->caFile();
-        UrlSession clock(clockConfiguration);
-        UrlRequest deadline(clockServer->baseUrl() + "/deadline");
-        deadline.timeoutInterval = 0.25;
-        const auto fired = await(clock, deadline);
+        // B's reply goes only once a request queued behind it on the one slot, with A's time-out and
+        // resumed after B arrived, has timed out: had the handle kept A's time-out, B would have been
+        // cut short by then. That request is never sent.
+        auto marker = request("GET", "/deadline", std::nullopt);
+        marker.timeoutInterval = 0.25;
+        const auto fired = await(session, marker);
         ASSERT_TRUE(fired.error && fired.error->kind == foundation::UrlError::Kind::timedOut);
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+            << "B ended before its reply was sent";
         ASSERT_TRUE(simulator().releaseHeldReply(0));
         ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         auto second = future.get();
@@ -384,6 +377,35 @@ TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
     ASSERT_TRUE(busy.waitFor(1));
     ASSERT_TRUE(busy.results[0].error.has_value());
     EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+}
+
+TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheSlot) {
+    auto c = configuration(30);
+    c.maximumConcurrentTransfers = 1;
+    UrlSession session(c);
+    simulator().setFault("/hang", Fault::neverAnswer());
+    Completions busy;
+    auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
+    hanging->resume();
+    ASSERT_TRUE(simulator().waitForRequests(1, 10));
+
+    Completions queued;
+    auto waiting = session.dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
+                                    queued.handler());
+    waiting->resume();
+    waiting->cancel();
+    // Bounded well below the 30 s time-out the task would otherwise end at.
+    ASSERT_TRUE(queued.waitFor(1));
+    ASSERT_TRUE(queued.results[0].error.has_value());
+    EXPECT_EQ(queued.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+    EXPECT_NE(queued.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(busy.calls.load(), 0) << "the slot's own transfer is still running";
+    EXPECT_EQ(simulator().requests().size(), 1u) << "the cancelled request was never sent";
+    waiting->cancel();
+    hanging->cancel();
+    ASSERT_TRUE(busy.waitFor(1));
+    EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+    EXPECT_EQ(queued.calls.load(), 1);
 }
 
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {

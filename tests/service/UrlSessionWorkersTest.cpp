@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -96,6 +98,47 @@ TEST_F(UrlSessionWorkersTest, ACompletionThatWaitsDoesNotHoldUpTheNextRequest) {
     auto innerResult = inner.get();
     ASSERT_TRUE(innerResult.response.has_value());
     EXPECT_EQ(innerResult.response->statusCode, 200);
+}
+
+TEST_F(UrlSessionWorkersTest, ABurstSharesAboutOneConnectionPerWorkerAndResumesTlsSessions) {
+    const auto c = configuration();
+    UrlSession session(c);
+    // One request first, so that the session has a TLS session to resume.
+    ASSERT_TRUE(session.synchronousDataTask(quota(), 10).response.has_value());
+    const auto connectionsBefore = simulator().acceptedConnections();
+    const auto handshakesBefore = simulator().completedHandshakes();
+    const auto resumedBefore = simulator().resumedSessions();
+
+    constexpr int kBurst = 200;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int completed = 0;
+    int answered = 0;
+    for (int i = 0; i < kBurst; ++i) {
+        session
+            .dataTask(quota(),
+                      [&](UrlSessionResult result) {
+                          std::lock_guard lock(mutex);
+                          ++completed;
+                          if (result.response && result.response->statusCode == 200) ++answered;
+                          changed.notify_all();
+                      })
+            ->resume();
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return completed == kBurst; }));
+        EXPECT_EQ(answered, kBurst);
+    }
+    const auto opened = simulator().acceptedConnections() - connectionsBefore;
+    const auto handshakes = simulator().completedHandshakes() - handshakesBefore;
+    const auto resumed = simulator().resumedSessions() - resumedBefore;
+    // The warm connection and one more for each other worker, give or take one closed on the way.
+    EXPECT_LE(opened, c.maximumConcurrentTransfers + 2);
+    EXPECT_EQ(handshakes, opened);
+    // Connections opened side by side race for the one TLS session the session keeps per host (each
+    // new ticket replaces it), so not every one of them need resume; none resuming is a fault.
+    EXPECT_GT(resumed, 0u);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ struct EngineSimulator::Impl {
     std::string caPem;
     std::uint16_t port = 0;
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> handshakes{0};
+    std::atomic<std::size_t> resumed{0};
 
     // Declared in this order so that connections (owned by pending handlers) go with the io_context,
     // before the TLS context they use.
@@ -146,7 +148,10 @@ class Session : public std::enable_shared_from_this<Session> {
     void run() {
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
         stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
-            if (!ec) self->read();
+            if (ec) return;
+            ++self->server_.handshakes;
+            if (SSL_session_reused(self->stream_.native_handle())) ++self->server_.resumed;
+            self->read();
         });
     }
 
@@ -372,8 +377,18 @@ EngineSimulator::EngineSimulator(Options options) : impl_(std::make_unique<Impl>
     impl_->caFile = writeCaFile(options.caFilePath, trusted.caCertificatePem, impl_->removeCaFile);
 
     auto& tls = impl_->tls;
-    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                    ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    if (options.onlyTls11) {
+        // TLS 1.1 signs with MD5 and SHA-1, which OpenSSL allows only at security level 0.
+        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3);
+        SSL_CTX* context = tls.native_handle();
+        SSL_CTX_set_security_level(context, 0);
+        SSL_CTX_set_min_proto_version(context, TLS1_1_VERSION);
+        SSL_CTX_set_max_proto_version(context, TLS1_1_VERSION);
+        SSL_CTX_set_cipher_list(context, "DEFAULT:@SECLEVEL=0");
+    } else {
+        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                        ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    }
     tls.use_certificate_chain(asio::buffer(served.serverCertificatePem));
     tls.use_private_key(asio::buffer(served.serverPrivateKeyPem), ssl::context::pem);
 
@@ -436,6 +451,14 @@ SimulatedEngines& EngineSimulator::engines() {
 
 std::size_t EngineSimulator::acceptedConnections() const {
     return impl_->connections.load();
+}
+
+std::size_t EngineSimulator::completedHandshakes() const {
+    return impl_->handshakes.load();
+}
+
+std::size_t EngineSimulator::resumedSessions() const {
+    return impl_->resumed.load();
 }
 
 std::vector<RecordedRequest> EngineSimulator::requests() const {

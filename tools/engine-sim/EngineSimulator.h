@@ -74,6 +74,8 @@ class EngineSimulator {
         int rsaBits = 2048;
         // Where to write the CA certificate; a temporary file (removed at the end) when empty.
         std::string caFilePath;
+        // Speak TLS 1.1 and nothing newer (at OpenSSL's lowest security level): clients must refuse it.
+        bool onlyTls11 = false;
     };
 
     EngineSimulator();
@@ -95,6 +97,9 @@ class EngineSimulator {
 
     // TCP connections accepted so far (a client that reuses its connection makes few).
     std::size_t acceptedConnections() const;
+    // TLS handshakes completed so far, and how many of them resumed an earlier session.
+    std::size_t completedHandshakes() const;
+    std::size_t resumedSessions() const;
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();

@@ -179,7 +179,10 @@ struct UrlSessionDataTask::Shared {
     // session): it still runs, once.
     ~Shared() { postCancelled(takeCompletion()); }
 
-    void cancel() {
+    // Cancels the task, wherever it is.
+    void cancel();
+    // Ends its transfer if one runs (the session's own teardown: it holds the session's lock).
+    void cancelTransfer() {
         cancelled = true;
         std::lock_guard lock(multiMutex);
         if (multi) curl_multi_wakeup(multi);
@@ -298,6 +301,21 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         return true;
     }
 
+    // A task cancelled while it waits for a slot leaves the queue at once: the watcher completes it.
+    void cancelQueued(const Task* task) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            const bool queued =
+                std::any_of(queue_.begin(), queue_.end(),
+                            [task](const std::shared_ptr<Task>& t) { return t.get() == task; });
+            if (!queued) return;
+            if (!watcher_.joinable())
+                watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
+        }
+        watch_.notify_one();
+    }
+
     // Under the lock, with a free slot.
     void startWorker() {
         workers_.push_back(std::make_unique<Worker>());
@@ -322,7 +340,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             if (stopping_) return;
             stopping_ = true;
             queued.swap(queue_);
-            for (auto* task : running_) task->cancel();
+            for (auto* task : running_) task->cancelTransfer();
             for (auto& worker : workers_) {
                 workers.push_back(worker.get());
                 threads.push_back(std::move(worker->thread));
@@ -355,7 +373,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             size_t overdue = 0;
             for (auto it = queue_.begin(); it != queue_.end();) {
                 const auto deadline = (*it)->deadline();
-                if (deadline <= now) {
+                if (deadline <= now || (*it)->cancelled) {
                     expired.push_back(std::move(*it));
                     it = queue_.erase(it);
                     continue;
@@ -468,6 +486,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, configuration.maximumRedirects);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        // Card data travels here: nothing older than TLS 1.2, whatever the system's policy allows.
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (configuration.additionalCaFile) {
@@ -510,6 +531,13 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 transfer.configurationVersion = configurationVersion_;
                 lock.unlock();
                 configure(transfer, configuration);
+                // The connection cache is the session's, shared by every worker, yet curl trims it to
+                // the limit of the multi handle that gives a connection back: by default four times
+                // that handle's transfers, one here. With more workers than that, a burst closed every
+                // connection as soon as it was given back. Room for a connection per worker.
+                curl_multi_setopt(
+                    multi, CURLMOPT_MAXCONNECTS,
+                    static_cast<long>(std::max<size_t>(1, configuration.maximumConcurrentTransfers)));
             }
         }
         CURL* h = transfer.easy.get();
@@ -656,11 +684,20 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     static inline thread_local Worker* current_ = nullptr;
 };
 
+void UrlSessionDataTask::Shared::cancel() {
+    cancelTransfer();
+    if (auto owner = session.lock()) owner->cancelQueued(this);
+}
+
 void UrlSessionDataTask::resume() {
     if (shared_->resumed.exchange(true)) return;
     shared_->resumedAt = SteadyClock::now();
     auto session = shared_->session.lock();
-    if (!session || !session->enqueue(shared_)) postCancelled(shared_->takeCompletion());
+    if (!session || !session->enqueue(shared_)) {
+        postCancelled(shared_->takeCompletion());
+    } else if (shared_->cancelled) {
+        session->cancelQueued(shared_.get());  // cancelled before it was queued: it need not wait either
+    }
 }
 
 void UrlSessionDataTask::cancel() {

@@ -45,6 +45,8 @@ class UrlSession;
 // resume() or cancel(), and where it runs depends on how the task ends:
 // - a transfer the session ran (answered, failed, timed out or cancelled): on a worker thread of the
 //   session, right after the transfer;
+// - a task that times out or is cancelled while it waits for a transfer slot: right away, on the
+//   session's queue thread (a thread of the session that runs no transfer), without waiting for a slot;
 // - a task whose last reference goes before resume(), a task resumed after its session was destroyed,
 //   and, when the session is destroyed, every task whose completion has not started yet (waiting for a
 //   slot or still transferring): with a cancelled error, on the main run loop, the next time it is
@@ -57,7 +59,8 @@ class UrlSessionDataTask {
 
     // The request's time-out counts from here, including any wait for a free transfer slot.
     void resume();
-    // Ends the transfer with a cancelled error right away (a resumed task completes on the worker).
+    // Ends the task with a cancelled error right away: a running transfer stops and completes on its
+    // worker, a task waiting for a slot leaves the queue and completes on the session's queue thread.
     void cancel();
 
     struct Shared;
@@ -69,12 +72,13 @@ class UrlSessionDataTask {
 
 // HTTPS requests over libcurl. Each worker thread keeps one easy handle for the transfers it runs, reset
 // to the request's own method, headers, body and time-out every time; connections, TLS sessions and
-// name look-ups are shared between transfers of one session so they can be reused.
+// name look-ups are shared between transfers of one session so they can be reused, with room for an
+// idle connection per worker (a burst of requests opens about one connection per worker).
 // A request goes to the worker that went idle last, and one made while a worker is only finishing a
 // completion waits for that worker rather than starting another (for 100 ms at most: that completion
 // may be waiting for something), so requests made one after another run on one warm worker.
 // Only https URLs are accepted unless the configuration allows more; peer and host verification are
-// always on.
+// always on, and every transfer requires TLS 1.2 or newer whatever the system's policy allows.
 class UrlSession {
   public:
     struct Configuration {
