@@ -441,10 +441,9 @@ class CardsController : public ui::ViewController,
     };
     PlanGate planGate() const;
 
-    // Stores the typed card in the wallet, then pays with what the wallet engine answered; `encryptor` is
-    // the attempt's, for the token request and the authorisation alike.
-    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder,
-                               std::shared_ptr<const CardEncryptor> encryptor);
+    // Stores the typed card in the wallet, then pays with what the wallet engine answered through
+    // processPayment.
+    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder);
     // The authorisation's completion: the host first, then the overlay goes and the result comes in.
     virtual void paymentResult(bool onSuccess, const ErrorModelPtr& error,
                                const std::optional<ModelPayment>& modelPayment);
@@ -453,9 +452,12 @@ class CardsController : public ui::ViewController,
     virtual void refusePayment(bool errorText);
 
   protected:
+    // The card encryptor of the attempt under way when the card is stored first: the token request and
+    // the authorisation after it read the order's key once. processPayment takes it, or makes its own.
+    std::shared_ptr<const CardEncryptor> paymentEncryptor;
     // The wallet engine's reply to the token request: the new card kept and paid with, or the typed card.
-    void cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor, bool onSuccess,
-                          const ErrorModelPtr& error, const std::optional<ModelCard>& model);
+    void cardTokenCreated(FormDictionary dataWallet, bool onSuccess, const ErrorModelPtr& error,
+                          const std::optional<ModelCard>& model);
 
     // The authorisation's steps, in the order it runs them (CardsControllerAuthorize.cpp).
     struct PaymentForm;           // the form values it reads, each once
