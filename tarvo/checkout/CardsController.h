@@ -367,7 +367,8 @@ class CardsController : public ui::ViewController,
   protected:
     // The filter's rules for an edit as a keyboard of the field could make it.
     bool filterEdit(ui::TextField& field, ui::TextRange range, const std::string& replacement);
-    // A paste on a number pad: only its digits, through the rules typed digits go through.
+    // A paste on a number pad: only its digits (on the document, what its kind holds), through the rules
+    // typed characters go through.
     bool pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted);
     bool pasteExpiryDigits(ui::TextRange range, const std::string& digits);
     // One field's rules each: the filter's answer, the field and the face kept in step.

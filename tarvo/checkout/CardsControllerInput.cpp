@@ -10,6 +10,7 @@
 #include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/UnicodeText.h"
+#include "tarvo/util/Validations.h"
 
 namespace tarvo {
 
@@ -71,6 +72,16 @@ std::string typableCharacters(ui::KeyboardType keyboard, std::string_view text) 
         const std::string character(text.substr(pos, length));
         if (ui::TextField::keyboardHasKey(keyboard, character)) kept += character;
         pos += length;
+    }
+    return kept;
+}
+
+// What a paste on the document field keeps: a DNI is digits only, the other kinds hold ASCII letters too.
+std::string documentCharacters(std::int64_t documentTypeIndex, std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+        const std::string_view one(&c, 1);
+        if (documentTypeIndex == 0 ? isNumeric(one) : isAlphanumeric(one)) kept += c;
     }
     return kept;
 }
@@ -179,16 +190,19 @@ bool CardsController::filterEdit(ui::TextField& field, ui::TextRange range, cons
 }
 
 bool CardsController::pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted) {
-    // Only what the number pad could have typed counts; a paste with none of it is refused whole.
-    const std::string digits = typableCharacters(field.keyboardType, pasted);
-    if (digits.empty()) return false;
-    if (&field == txtMonthYear.get()) return pasteExpiryDigits(range, digits);
+    // Only what the number pad could have typed counts, and on the document what its kind holds; a paste
+    // with none of it is refused whole.
+    const std::string kept = &field == txtDocumentNumber.get()
+                                 ? documentCharacters(modelDocumentType.index, pasted)
+                                 : typableCharacters(field.keyboardType, pasted);
+    if (kept.empty()) return false;
+    if (&field == txtMonthYear.get()) return pasteExpiryDigits(range, kept);
     // The other rules measure the edit whole, which for digits is what typing them one by one gives.
-    if (digits == pasted) return filterEdit(field, range, digits);
+    if (kept == pasted) return filterEdit(field, range, kept);
     const std::string currentText = field.text();
-    if (!filterEdit(field, range, digits)) return false;
-    // Allowed: the digits go in, not the text that was pasted.
-    field.setText(ui::replacingTextRange(currentText, range, digits));
+    if (!filterEdit(field, range, kept)) return false;
+    // Allowed: the kept characters go in, not the text that was pasted.
+    field.setText(ui::replacingTextRange(currentText, range, kept));
     return false;
 }
 

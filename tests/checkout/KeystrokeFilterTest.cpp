@@ -610,6 +610,23 @@ TEST_F(KeystrokeFilter, DocumentLengthByDocumentKind) {
     EXPECT_EQ(face(wallet->uilabelCardHolderName), "");
 }
 
+TEST_F(KeystrokeFilter, TypedDocumentCharactersAreCountedNotTested) {
+    // On the number pad only digits can be typed; on any other keyboard every character the length
+    // allows goes in, whatever the kind (the step check judges them).
+    for (const std::int64_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        tab->modelDocumentType.index = kind;
+        tab->txtDocumentNumber->keyboardType = ui::KeyboardType::numberPad;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->type("A1b2");
+        EXPECT_EQ(tab->txtDocumentNumber->text(), "12");
+        tab->txtDocumentNumber->keyboardType = ui::KeyboardType::defaultType;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->type("A-1 b");
+        EXPECT_EQ(tab->txtDocumentNumber->text(), "A-1 b");
+    }
+}
+
 TEST_F(KeystrokeFilter, LastNamesAndEmailTakeAnything) {
     const std::string longText(500, 'x');
     EXPECT_TRUE(tab->txtLastname->paste(longText));

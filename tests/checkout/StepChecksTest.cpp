@@ -319,6 +319,46 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
     EXPECT_EQ(tab->currentPageSteps, 7);
 }
 
+TEST_F(StepChecksTest, APastedDocumentNumberKeepsWhatItsKindTakesAndTheStepChecksIt) {
+    // The document field is a number pad, yet a foreigner's card or a passport holds letters.
+    buildForm();
+    struct Case {
+        std::int64_t documentKind;
+        std::string pasted;
+        std::string text;  // the field afterwards
+        StepCase::Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {1, "ABCDEF123456", "ABCDEF123456", StepCase::pass},
+        {1, "abcdef123456", "abcdef123456", StepCase::pass},
+        {1, "ABC-123 456-789", "ABC123456789", StepCase::pass},
+        {2, "PA1234567890", "PA1234567890", StepCase::pass},
+        {1, "ÑANDÚ1234567", "AND1234567", StepCase::fail},  // only ASCII letters count
+        {1, "ABCDEF1234567", "", StepCase::fail},           // 13: longer than the kind takes
+        {0, "1234567a", "1234567", StepCase::fail},
+        {0, "12345678", "12345678", StepCase::pass},
+        {0, "DNI 4567-8912", "45678912", StepCase::pass},
+        {0, "ABCDEFGH", "", StepCase::fail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.documentKind) + " '" + c.pasted + "'");
+        tab->modelDocumentType.index = c.documentKind;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->paste(c.pasted);
+        EXPECT_EQ(tab->txtDocumentNumber->text(), c.text);
+        goTo(kStepDocument);
+        const int page = tab->currentPageSteps;
+        tab->btnGoNavigationRight();
+        if (c.outcome == StepCase::pass) {
+            EXPECT_EQ(tab->txtDocumentNumber->textColor(), kBlack);
+            EXPECT_EQ(tab->currentPageSteps, page + 1);
+        } else {
+            EXPECT_EQ(tab->txtDocumentNumber->textColor(), kRed);
+            EXPECT_EQ(tab->currentPageSteps, page);
+        }
+    }
+}
+
 TEST_F(StepChecksTest, LastNamesWithVisibleNamesMoveOnePageAsTheyStand) {
     buildForm();
     tab->removeStep(kStepDocument);
