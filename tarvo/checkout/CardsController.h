@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvo/cardcapture/CardCapturePaymentViewController.h"
@@ -360,6 +361,9 @@ class CardsController : public ui::ViewController,
     // The two-digit year (2026 gives 26) and the month (1-12) of the wall clock, read once per process.
     static int CURRENT_YEAR();
     static int CURRENT_MONTH();
+    // "MM/YY" or the start of it: a month 01 to 12, a "/", the year's digits. What every edit of the expiry
+    // leaves; the step check asks for all five characters.
+    static bool isExpiryPrefix(std::string_view text);
     // The characters of a document number of the kind at `documentTypeIndex` of the document list: what
     // the field takes at most and what the step check asks for.
     static std::size_t documentNumberLength(std::int64_t documentTypeIndex);

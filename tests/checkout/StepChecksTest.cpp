@@ -255,7 +255,14 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
 
     runStepTable(*this, *tab, kStepExpiry, tab->txtMonthYear,
                  {{"MM/YY", "12/30", E, 0, true, pass},
-                  {"a month of 13", "13/99", E, 0, true, pass},
+                  {"month 01", "01/30", E, 0, true, pass},
+                  {"a month of 13", "13/99", E, 0, true, fail},
+                  {"month 00", "00/30", E, 0, true, fail},
+                  {"letters", "ab/cd", E, 0, true, fail},
+                  {"no slash", "12-30", E, 0, true, fail},
+                  {"slash out of place", "1/230", E, 0, true, fail},
+                  {"a letter in the year", "12/3a", E, 0, true, fail},
+                  {"the start only", "12/3", E, 0, true, fail},
                   {"4 characters", "1230", E, 0, true, fail},
                   {"6 characters", "12/300", E, 0, true, fail},
                   {"empty", "", E, 0, true, fail}},
@@ -264,7 +271,11 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
                  {{"3 digits", "123", E, 0, true, pass},
                   {"4 digits", "1234", E, 0, true, pass},
                   {"2 digits", "12", E, 0, true, fail},
-                  {"5 digits", "12345", E, 0, true, fail}},
+                  {"5 digits", "12345", E, 0, true, fail},
+                  {"letters", "a;b", E, 0, true, fail},
+                  {"a slash", "ab/c", E, 0, true, fail},
+                  {"a letter among digits", "12a", E, 0, true, fail},
+                  {"full-width digits", "\uFF11\uFF12\uFF13", E, 0, true, fail}},
                  noStatus, at(kStepSecurityCode), *steps);
     auto names = [this](S s) { tab->statusHolderName = s; };
     runStepTable(*this, *tab, kStepNames, tab->txtName,
