@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvo/cardcapture/CardCapturePaymentViewController.h"
@@ -360,6 +361,9 @@ class CardsController : public ui::ViewController,
     // The two-digit year (2026 gives 26) and the month (1-12) of the wall clock, read once per process.
     static int CURRENT_YEAR();
     static int CURRENT_MONTH();
+    // "MM/YY" or the start of it: a month 01 to 12, a "/", the year's digits. What every edit of the expiry
+    // leaves; the step check asks for all five characters.
+    static bool isExpiryPrefix(std::string_view text);
     // The characters of a document number of the kind at `documentTypeIndex` of the document list: what
     // the field takes at most and what the step check asks for.
     static std::size_t documentNumberLength(std::int64_t documentTypeIndex);
@@ -367,7 +371,8 @@ class CardsController : public ui::ViewController,
   protected:
     // The filter's rules for an edit as a keyboard of the field could make it.
     bool filterEdit(ui::TextField& field, ui::TextRange range, const std::string& replacement);
-    // A paste on a number pad: only its digits, through the rules typed digits go through.
+    // A paste on a number pad: only its digits (on the document, what its kind holds), through the rules
+    // typed characters go through.
     bool pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted);
     bool pasteExpiryDigits(ui::TextRange range, const std::string& digits);
     // One field's rules each: the filter's answer, the field and the face kept in step.
@@ -441,10 +446,9 @@ class CardsController : public ui::ViewController,
     };
     PlanGate planGate() const;
 
-    // Stores the typed card in the wallet, then pays with what the wallet engine answered; `encryptor` is
-    // the attempt's, for the token request and the authorisation alike.
-    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder,
-                               std::shared_ptr<const CardEncryptor> encryptor);
+    // Stores the typed card in the wallet, then pays with what the wallet engine answered through
+    // processPayment.
+    virtual void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder);
     // The authorisation's completion: the host first, then the overlay goes and the result comes in.
     virtual void paymentResult(bool onSuccess, const ErrorModelPtr& error,
                                const std::optional<ModelPayment>& modelPayment);
@@ -453,9 +457,12 @@ class CardsController : public ui::ViewController,
     virtual void refusePayment(bool errorText);
 
   protected:
+    // The card encryptor of the attempt under way when the card is stored first: the token request and
+    // the authorisation after it read the order's key once. processPayment takes it, or makes its own.
+    std::shared_ptr<const CardEncryptor> paymentEncryptor;
     // The wallet engine's reply to the token request: the new card kept and paid with, or the typed card.
-    void cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor, bool onSuccess,
-                          const ErrorModelPtr& error, const std::optional<ModelCard>& model);
+    void cardTokenCreated(FormDictionary dataWallet, bool onSuccess, const ErrorModelPtr& error,
+                          const std::optional<ModelCard>& model);
 
     // The authorisation's steps, in the order it runs them (CardsControllerAuthorize.cpp).
     struct PaymentForm;           // the form values it reads, each once

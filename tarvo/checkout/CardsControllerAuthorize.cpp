@@ -1,6 +1,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "tarvo/checkout/CardEncryptor.h"
 #include "tarvo/checkout/CardsController.h"
@@ -98,6 +99,11 @@ struct CardsController::AuthorizationRequest {
 };
 
 void CardsController::processPayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard) {
+    // After the token request, its encryptor; taken, so a later payment reads the order's key afresh.
+    if (const auto attempt = std::exchange(paymentEncryptor, nullptr)) {
+        authorizePayment(std::move(dataWallet), std::move(saveCard), *attempt);
+        return;
+    }
     const CardEncryptor encryptor(modelOrder ? modelOrder->getPublicKey() : std::nullopt);
     authorizePayment(std::move(dataWallet), std::move(saveCard), encryptor);
 }

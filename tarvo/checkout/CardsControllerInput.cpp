@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/UnicodeText.h"
+#include "tarvo/util/Validations.h"
 
 namespace tarvo {
 
@@ -75,6 +78,16 @@ std::string typableCharacters(ui::KeyboardType keyboard, std::string_view text) 
     return kept;
 }
 
+// What a paste on the document field keeps: a DNI is digits only, the other kinds hold ASCII letters too.
+std::string documentCharacters(std::int64_t documentTypeIndex, std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+        const std::string_view one(&c, 1);
+        if (documentTypeIndex == 0 ? isNumeric(one) : isAlphanumeric(one)) kept += c;
+    }
+    return kept;
+}
+
 // What the expiry's rules make of one edit of `current`.
 struct ExpiryEdit {
     enum class Outcome {
@@ -88,9 +101,9 @@ struct ExpiryEdit {
     std::size_t caret = 0;  // where the insertion point stands after a written or accepted edit
 };
 
-// Typing builds "MM/YY": the month's leading 0 and the "/" come by themselves. A rule that needs the value
-// of a text that is no integer (a text left by a deletion, say) refuses the change.
-ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std::string& replacement) {
+// One character typed at the end of `current`. Typing builds "MM/YY": the month's leading 0 and the "/"
+// come by themselves. A rule that needs the value of a text that is no integer refuses the change.
+ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std::string& replacement) {
     using Outcome = ExpiryEdit::Outcome;
     const std::string newText = ui::replacingTextRange(current, range, replacement);
     // Text written in place of the edit leaves the insertion point at its end.
@@ -140,6 +153,55 @@ ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std
     return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
 }
 
+bool isAsciiDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The digits typed one by one into an empty field; none when the typing rules refuse one of them.
+std::optional<std::string> typedFromEmpty(std::string_view digits) {
+    using Outcome = ExpiryEdit::Outcome;
+    std::string text;
+    for (const char digit : digits) {
+        ExpiryEdit edit = typedAtEnd(text, {ui::text16::length(text), 0}, std::string(1, digit));
+        if (edit.outcome == Outcome::refused || edit.outcome == Outcome::tooLong) return std::nullopt;
+        text = std::move(edit.text);
+    }
+    return text;
+}
+
+// Every edit leaves "MM/YY" or the start of it, or is refused. A character typed at the end goes by the
+// typing rules and a deletion at the end is taken as it comes; any other edit (over a selection, at a
+// caret inside the text, a paste) is taken on the digits: those the edited text holds are typed again
+// from an empty field, so the "/" and the month's 0 stand where typing puts them.
+ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std::string& replacement) {
+    using Outcome = ExpiryEdit::Outcome;
+    const std::string newText = ui::replacingTextRange(current, range, replacement);  // cuts the range
+    const std::size_t end = ui::text16::length(current);
+    if (replacement.empty() && range.location + range.length == end) {
+        if (!CardsController::isExpiryPrefix(newText)) return {};
+        return {Outcome::accepted, newText, range.location};
+    }
+    std::size_t firstLength = 1;
+    if (!replacement.empty()) detail::decodeUtf8(replacement, 0, firstLength);
+    if (range.length == 0 && range.location == end && firstLength == replacement.size()) {
+        ExpiryEdit edit = typedAtEnd(current, range, replacement);
+        if ((edit.outcome == Outcome::written || edit.outcome == Outcome::accepted) &&
+            !CardsController::isExpiryPrefix(edit.text))
+            return {};
+        return edit;
+    }
+    if (!isAsciiDigits(replacement)) return {};
+    std::string digits;
+    std::copy_if(newText.begin(), newText.end(), std::back_inserter(digits),
+                 [](char c) { return c >= '0' && c <= '9'; });
+    const auto retyped = typedFromEmpty(digits);
+    if (!retyped || !CardsController::isExpiryPrefix(*retyped)) return {};
+    if (*retyped == newText)
+        return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
+    const std::size_t caret = ui::text16::length(*retyped);
+    return {Outcome::written, *retyped, caret};
+}
+
 }  // namespace
 
 int CardsController::CURRENT_YEAR() {
@@ -148,6 +210,30 @@ int CardsController::CURRENT_YEAR() {
 
 int CardsController::CURRENT_MONTH() {
     return foundation::Calendar::currentMonth();
+}
+
+bool CardsController::isExpiryPrefix(std::string_view text) {
+    if (text.size() > 5) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        bool ok = false;
+        switch (i) {
+            case 0:  // a month starts with 0 or 1
+                ok = c == '0' || c == '1';
+                break;
+            case 1:  // 01 to 09, or 10 to 12
+                ok = text[0] == '0' ? c >= '1' && c <= '9' : c >= '0' && c <= '2';
+                break;
+            case 2:
+                ok = c == '/';
+                break;
+            default:
+                ok = c >= '0' && c <= '9';
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
 }
 
 std::size_t CardsController::documentNumberLength(std::int64_t documentTypeIndex) {
@@ -179,31 +265,30 @@ bool CardsController::filterEdit(ui::TextField& field, ui::TextRange range, cons
 }
 
 bool CardsController::pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted) {
-    // Only what the number pad could have typed counts; a paste with none of it is refused whole.
-    const std::string digits = typableCharacters(field.keyboardType, pasted);
-    if (digits.empty()) return false;
-    if (&field == txtMonthYear.get()) return pasteExpiryDigits(range, digits);
+    // Only what the number pad could have typed counts, and on the document what its kind holds; a paste
+    // with none of it is refused whole.
+    const std::string kept = &field == txtDocumentNumber.get()
+                                 ? documentCharacters(modelDocumentType.index, pasted)
+                                 : typableCharacters(field.keyboardType, pasted);
+    if (kept.empty()) return false;
+    if (&field == txtMonthYear.get()) return pasteExpiryDigits(range, kept);
     // The other rules measure the edit whole, which for digits is what typing them one by one gives.
-    if (digits == pasted) return filterEdit(field, range, digits);
+    if (kept == pasted) return filterEdit(field, range, kept);
     const std::string currentText = field.text();
-    if (!filterEdit(field, range, digits)) return false;
-    // Allowed: the digits go in, not the text that was pasted.
-    field.setText(ui::replacingTextRange(currentText, range, digits));
+    if (!filterEdit(field, range, kept)) return false;
+    // Allowed: the kept characters go in, not the text that was pasted.
+    field.setText(ui::replacingTextRange(currentText, range, kept));
     return false;
 }
 
 bool CardsController::pasteExpiryDigits(ui::TextRange range, const std::string& digits) {
-    // Each digit as if typed at the caret the previous one left; one refused digit refuses them all.
+    // The digits as one edit; the field shows what the rules made of them, and one refused digit refuses
+    // them all.
     using Outcome = ExpiryEdit::Outcome;
-    std::string text = txtMonthYear->text();
-    for (const char digit : digits) {
-        ExpiryEdit edit = expiryEdit(text, range, std::string(1, digit));
-        if (edit.outcome == Outcome::refused || edit.outcome == Outcome::tooLong) return false;
-        range = {edit.caret, 0};
-        text = std::move(edit.text);
-    }
-    txtMonthYear->setText(text);
-    setLabelText(sliderWallet()->uilabelCardExpired, text);
+    const ExpiryEdit edit = expiryEdit(txtMonthYear->text(), range, digits);
+    if (edit.outcome == Outcome::refused || edit.outcome == Outcome::tooLong) return false;
+    txtMonthYear->setText(edit.text);
+    setLabelText(sliderWallet()->uilabelCardExpired, edit.text);
     return false;
 }
 
@@ -255,7 +340,7 @@ bool CardsController::changeExpiry(const std::string& currentText, ui::TextRange
             return false;
         case Outcome::written:
             txtMonthYear->setText(edit.text);
-            setLabelText(face, edit.text);
+            setLabelText(face, edit.text.empty() ? std::string("MM/YY") : edit.text);
             return false;
         case Outcome::accepted:
             setLabelText(face, edit.text.empty() ? std::string("MM/YY") : edit.text);

@@ -145,17 +145,19 @@ void CardsController::save(const std::shared_ptr<ui::Button>& /*button*/) {
 
     if (tokenise) {
         // One encryptor for the whole attempt: the token request and the authorisation after it.
-        saveCardToken(std::move(dataWallet), holder,
-                      std::make_shared<const CardEncryptor>(modelOrder->getPublicKey()));
+        paymentEncryptor = std::make_shared<const CardEncryptor>(modelOrder->getPublicKey());
+        saveCardToken(std::move(dataWallet), holder);
     } else {
+        paymentEncryptor.reset();
         processPayment(std::move(dataWallet), std::nullopt);
     }
 }
 
 void CardsController::saveCardToken(FormDictionary dataWallet,
-                                    const std::map<std::string, std::string>& holder,
-                                    std::shared_ptr<const CardEncryptor> encryptor) {
+                                    const std::map<std::string, std::string>& holder) {
     const ModelOrder& order = *modelOrder;
+    if (!paymentEncryptor) paymentEncryptor = std::make_shared<const CardEncryptor>(order.getPublicKey());
+    auto encryptor = paymentEncryptor;
     json holderObject = json::object();
     for (const auto& [key, value] : holder) holderObject[key] = value;
     const std::string holderText = jsonString(holderObject).value_or("");
@@ -183,19 +185,20 @@ void CardsController::saveCardToken(FormDictionary dataWallet,
             // The form copy, security code included, is handed on and dropped here.
             FormDictionary form = std::move(dataWallet);
             dataWallet.clear();
-            self->cardTokenCreated(std::move(form), *encryptor, onSuccess, error, model);
+            // The authorisation goes on with the encryptor the token request used.
+            self->paymentEncryptor = encryptor;
+            self->cardTokenCreated(std::move(form), onSuccess, error, model);
         });
 }
 
-void CardsController::cardTokenCreated(FormDictionary dataWallet, const CardEncryptor& encryptor,
-                                       bool onSuccess, const ErrorModelPtr& error,
+void CardsController::cardTokenCreated(FormDictionary dataWallet, bool onSuccess, const ErrorModelPtr& error,
                                        const std::optional<ModelCard>& model) {
     if (onSuccess && model && model->cards) log("cards: ", cardsForLog(*model->cards));
     if (onSuccess && model && model->cards && !model->cards->empty()) {
         const ModelCardResult card = model->cards->back();
         log("lastCard: ", cardsForLog({card}));
         saveOnLocalStorage(card);
-        authorizePayment(std::move(dataWallet), card, encryptor);
+        processPayment(std::move(dataWallet), card);
         return;
     }
     if (!onSuccess) {
@@ -206,7 +209,7 @@ void CardsController::cardTokenCreated(FormDictionary dataWallet, const CardEncr
             model ? foundation::maskedForLog(foundation::encodeJson(*model)).dump() : std::string());
     }
     // No card came back: pay with the typed card and store nothing.
-    authorizePayment(std::move(dataWallet), std::nullopt, encryptor);
+    processPayment(std::move(dataWallet), std::nullopt);
 }
 
 }  // namespace tarvo

@@ -201,13 +201,15 @@ void CardsController::lookUpNumber() {
 }
 
 void CardsController::checkExpiryStep() {
-    check(*this, *txtMonthYear, length(*txtMonthYear) == 5);
+    // A whole "MM/YY": a text set in code has not been through the keystroke filter.
+    const std::string& text = txtMonthYear->text();
+    check(*this, *txtMonthYear, text.size() == 5 && isExpiryPrefix(text));
 }
 
 void CardsController::checkSecurityCodeStep() {
     ui::TextField& field = *txtCvv;
     const std::size_t n = length(field);
-    if (n != 3 && n != 4) {
+    if ((n != 3 && n != 4) || !isNumeric(field.text())) {
         fail(field);
         return;
     }

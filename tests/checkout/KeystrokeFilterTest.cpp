@@ -436,21 +436,73 @@ TEST_F(KeystrokeFilter, CurrentYearAndMonthKeepTheirFirstReading) {
     EXPECT_TRUE(key(tab->txtMonthYear, "8"));
 }
 
-TEST_F(KeystrokeFilter, ExpiryOverASelectionSkipsThePositionRules) {
+TEST_F(KeystrokeFilter, ExpiryEditedAwayFromTheEndStaysMonthSlashYear) {
+    // Typed, pasted or deleted over a selection or at a caret inside the text, the expiry is "MM/YY" or
+    // the start of it afterwards, or the edit is refused.
     PinnedToday today(2018, 6);
-    tab->txtMonthYear->setText("12/25");
-    tab->txtMonthYear->setSelectedRange(TextRange{0, 5});
-    EXPECT_TRUE(tab->txtMonthYear->replace(tab->txtMonthYear->selectedRange(), "5"));
-    EXPECT_EQ(tab->txtMonthYear->text(), "5");
-    EXPECT_EQ(face(wallet->uilabelCardExpired), "5");
+    enum class How { replace, paste };
+    struct Case {
+        std::string current;
+        TextRange range;
+        How how;
+        std::string edit;
+        bool answer;
+        std::string text;  // the field afterwards
+        std::string face;  // the face afterwards ("face" when left alone)
+    };
+    const auto R = How::replace, P = How::paste;
+    const std::vector<Case> cases{
+        // A selection typed over.
+        {"12/29", {0, 1}, R, "9", false, "12/29", "face"},  // not 92/29
+        {"12/29", {1, 1}, R, "5", false, "12/29", "face"},  // not 15/29
+        {"12/29", {0, 1}, R, "0", true, "02/29", "02/29"},
+        {"12/29", {3, 2}, R, "3", true, "12/3", "12/3"},
+        {"12/25", {0, 5}, R, "5", false, "05/", "05/"},  // as 5 typed into the empty field
+        {"12/25", {0, 5}, R, "1", true, "1", "1"},
+        // A caret inside the text.
+        {"12", {1, 0}, R, "0", false, "10/2", "10/2"},      // not 120/
+        {"123", {2, 0}, R, "4", false, "12/43", "12/43"},   // not 123/4
+        {"02/", {2, 0}, R, "9", false, "02/9", "02/9"},     // not 02//9
+        {"09/", {0, 0}, R, "1", false, "10/9", "10/9"},     // not 109/
+        {"10/9", {1, 0}, R, "0", false, "10/9", "face"},    // not 109/0/: a year from 0 is refused
+        {"12/2", {1, 0}, R, "3", false, "12/2", "face"},    // not 12/23/
+        {"12/29", {3, 0}, R, "3", false, "12/29", "face"},  // six characters
+        // A paste over a selection or inside the text.
+        {"12/29", {0, 1}, P, "9 ", false, "12/29", "face"},
+        {"12/29", {0, 5}, P, "0 7", false, "07/", "07/"},
+        {"12/29", {3, 2}, P, "3 1", false, "12/31", "12/31"},
+        {"12/", {1, 0}, P, "1/2", false, "11/22", "11/22"},
+        // A deletion inside the text.
+        {"12/25", {1, 1}, R, "", false, "12/5", "12/5"},    // not 1/25
+        {"12/25", {2, 1}, R, "", false, "12/25", "12/25"},  // not 1225
+        {"12/25", {0, 2}, R, "", false, "02/5", "02/5"},    // the digits left, typed again
+        {"12/25", {0, 4}, R, "", false, "05/", "05/"},
+        {"12/25", {1, 3}, R, "", false, "12/25", "face"},  // 15 is no month
+        // At the end a deletion is taken as it comes.
+        {"12/25", {4, 1}, R, "", true, "12/2", "12/2"},
+        {"12/25", {2, 3}, R, "", true, "12", "12"},
+        {"12/25", {0, 5}, R, "", true, "", "MM/YY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.current + "' [" + std::to_string(c.range.location) + ", " +
+                     std::to_string(c.range.length) + "] " + (c.how == P ? "paste" : "replace") + " '" +
+                     c.edit + "'");
+        tab->txtMonthYear->setText(c.current);
+        wallet->uilabelCardExpired->setText("face");
+        tab->txtMonthYear->setSelectedRange(c.range);
+        const bool answer =
+            c.how == P ? tab->txtMonthYear->paste(c.edit) : tab->txtMonthYear->replace(c.range, c.edit);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(tab->txtMonthYear->text(), c.text);
+        EXPECT_EQ(face(wallet->uilabelCardExpired), c.face);
+    }
 
-    // A caret inside the text: the texts made at locations 1 and 2 go to the end all the same.
-    tab->txtMonthYear->setText("12");
-    EXPECT_FALSE(tab->txtMonthYear->replace(TextRange{1, 0}, "0"));
-    EXPECT_EQ(tab->txtMonthYear->text(), "120/");
-    tab->txtMonthYear->setText("123");
-    EXPECT_FALSE(tab->txtMonthYear->replace(TextRange{2, 0}, "4"));
-    EXPECT_EQ(tab->txtMonthYear->text(), "123/4");
+    // Typing 9, the caret back to the start, then 1 and 0: never past five characters.
+    tab->txtMonthYear->setText("");
+    tab->txtMonthYear->type("9");
+    tab->txtMonthYear->setSelectedRange(TextRange{0, 0});
+    tab->txtMonthYear->type("10");
+    EXPECT_EQ(tab->txtMonthYear->text(), "10/90");
 }
 
 TEST_F(KeystrokeFilter, ExpiryRefusesTextThatIsNoNumberWhereAValueIsNeeded) {
@@ -608,6 +660,23 @@ TEST_F(KeystrokeFilter, DocumentLengthByDocumentKind) {
     }
     // The face does not show the document.
     EXPECT_EQ(face(wallet->uilabelCardHolderName), "");
+}
+
+TEST_F(KeystrokeFilter, TypedDocumentCharactersAreCountedNotTested) {
+    // On the number pad only digits can be typed; on any other keyboard every character the length
+    // allows goes in, whatever the kind (the step check judges them).
+    for (const std::int64_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        tab->modelDocumentType.index = kind;
+        tab->txtDocumentNumber->keyboardType = ui::KeyboardType::numberPad;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->type("A1b2");
+        EXPECT_EQ(tab->txtDocumentNumber->text(), "12");
+        tab->txtDocumentNumber->keyboardType = ui::KeyboardType::defaultType;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->type("A-1 b");
+        EXPECT_EQ(tab->txtDocumentNumber->text(), "A-1 b");
+    }
 }
 
 TEST_F(KeystrokeFilter, LastNamesAndEmailTakeAnything) {

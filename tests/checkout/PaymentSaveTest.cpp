@@ -10,6 +10,7 @@
 
 #include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/platform/ui/Device.h"
+#include "tarvo/platform/ui/Make.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
 #include "tests/checkout/support/PaymentFixture.h"
 
@@ -199,6 +200,81 @@ TEST_F(PaymentSaveTest, TheTokenRequestAsTheWalletEngineSeesItAndPayingByTheNewT
     EXPECT_FALSE(body["payment"].contains("cardNumber"));
     ASSERT_TRUE(host_->results[0]);
     EXPECT_TRUE(host_->results[0]->payment->accepted);
+}
+
+// A host's card tab that overrides the pay road's steps, recording each call before the library's own.
+class OverridingTab : public CardsController {
+  public:
+    void processPayment(FormDictionary dataWallet, std::optional<ModelCardResult> saveCard) override {
+        payments.push_back(saveCard ? saveCard->token : std::string("<typed card>"));
+        CardsController::processPayment(std::move(dataWallet), std::move(saveCard));
+    }
+    void saveCardToken(FormDictionary dataWallet, const std::map<std::string, std::string>& holder) override {
+        storedHolders.push_back(holder);
+        CardsController::saveCardToken(std::move(dataWallet), holder);
+    }
+    std::vector<std::string> payments;  // the token paid with, for each call
+    std::vector<std::map<std::string, std::string>> storedHolders;
+};
+
+TEST_F(PaymentSaveTest, AnOverriddenProcessPaymentIsCalledAfterTheCardIsStored) {
+    struct Case {
+        const char* name;
+        std::optional<Fault> tokenFault;
+        bool remember;
+        bool paysByNewToken;
+    };
+    const std::vector<Case> cases = {
+        {"stored first", std::nullopt, true, true},
+        {"storing refused", Fault::refused("W15", "Tarjeta inválida"), true, false},
+        {"not stored", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator().clearFaults();
+        simulator().clearRequests();
+        if (c.tokenFault) simulator().setFault("/wallet-engine-rest/token/create", *c.tokenFault);
+        host_->results.clear();
+        home_.reset();
+        home_ = std::make_unique<TemporaryHome>();
+        const auto savedBefore = engines().savedCards(kCheckoutUser).size();
+
+        auto tab = ui::make<OverridingTab>();
+        fixture_ = makeCardsTab(engineOrder(merchant_), merchant_, true, tab);
+        tab_ = tab;
+        tab->modelOrder = engineOrder(merchant_);
+        tab->modelMerchant = merchant_;
+        tab->settingsGlobalsParams();
+        tab->enabledWallet = true;
+        tab->enablePlanQuota = false;
+        tab->setTarvoProtocol(host_);
+        showCarouselPage(*tab, {}, 0);
+        tab->rememberCard = c.remember;
+        fillForm(*tab);
+
+        tab->save(tab->uibtnPay);
+        ASSERT_TRUE(waitForResults(1));
+        EXPECT_EQ(requestsTo(kCreate).size(), c.remember ? 1u : 0u);
+        EXPECT_EQ(tab->storedHolders.size(), c.remember ? 1u : 0u);
+        ASSERT_EQ(requestsTo(kAuthorize).size(), 1u);
+        const json body = lastBody(kAuthorize);
+        if (c.paysByNewToken) {
+            const auto saved = engines().savedCards(kCheckoutUser);
+            ASSERT_EQ(saved.size(), savedBefore + 1);
+            EXPECT_EQ(tab->payments, std::vector<std::string>{saved.back().token});
+            EXPECT_EQ(body["payment"]["token"], saved.back().token);
+            EXPECT_EQ(body["payment"]["securityToken"], saved.back().securityToken);
+        } else {
+            EXPECT_EQ(tab->payments, std::vector<std::string>{"<typed card>"});
+            EXPECT_FALSE(body["payment"].contains("token"));
+            const auto seen = engines().authorisations().back();
+            EXPECT_EQ(seen.cardNumber, "4111111111111111");
+            EXPECT_EQ(seen.expiry, "1230");
+            EXPECT_EQ(seen.securityCode, "123");
+        }
+        ASSERT_TRUE(host_->results[0]);
+        EXPECT_TRUE(host_->results[0]->payment->accepted);
+    }
 }
 
 TEST_F(PaymentSaveTest, AReplyWithSeveralCardsStoresAndPaysWithTheLast) {

@@ -255,7 +255,14 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
 
     runStepTable(*this, *tab, kStepExpiry, tab->txtMonthYear,
                  {{"MM/YY", "12/30", E, 0, true, pass},
-                  {"a month of 13", "13/99", E, 0, true, pass},
+                  {"month 01", "01/30", E, 0, true, pass},
+                  {"a month of 13", "13/99", E, 0, true, fail},
+                  {"month 00", "00/30", E, 0, true, fail},
+                  {"letters", "ab/cd", E, 0, true, fail},
+                  {"no slash", "12-30", E, 0, true, fail},
+                  {"slash out of place", "1/230", E, 0, true, fail},
+                  {"a letter in the year", "12/3a", E, 0, true, fail},
+                  {"the start only", "12/3", E, 0, true, fail},
                   {"4 characters", "1230", E, 0, true, fail},
                   {"6 characters", "12/300", E, 0, true, fail},
                   {"empty", "", E, 0, true, fail}},
@@ -264,7 +271,11 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
                  {{"3 digits", "123", E, 0, true, pass},
                   {"4 digits", "1234", E, 0, true, pass},
                   {"2 digits", "12", E, 0, true, fail},
-                  {"5 digits", "12345", E, 0, true, fail}},
+                  {"5 digits", "12345", E, 0, true, fail},
+                  {"letters", "a;b", E, 0, true, fail},
+                  {"a slash", "ab/c", E, 0, true, fail},
+                  {"a letter among digits", "12a", E, 0, true, fail},
+                  {"full-width digits", "\uFF11\uFF12\uFF13", E, 0, true, fail}},
                  noStatus, at(kStepSecurityCode), *steps);
     auto names = [this](S s) { tab->statusHolderName = s; };
     runStepTable(*this, *tab, kStepNames, tab->txtName,
@@ -317,6 +328,46 @@ TEST_F(StepChecksTest, EachStepPassesAndFailsAsItsRulesSay) {
     goTo(kStepPay);
     tab->btnGoNavigationRight();
     EXPECT_EQ(tab->currentPageSteps, 7);
+}
+
+TEST_F(StepChecksTest, APastedDocumentNumberKeepsWhatItsKindTakesAndTheStepChecksIt) {
+    // The document field is a number pad, yet a foreigner's card or a passport holds letters.
+    buildForm();
+    struct Case {
+        std::int64_t documentKind;
+        std::string pasted;
+        std::string text;  // the field afterwards
+        StepCase::Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {1, "ABCDEF123456", "ABCDEF123456", StepCase::pass},
+        {1, "abcdef123456", "abcdef123456", StepCase::pass},
+        {1, "ABC-123 456-789", "ABC123456789", StepCase::pass},
+        {2, "PA1234567890", "PA1234567890", StepCase::pass},
+        {1, "ÑANDÚ1234567", "AND1234567", StepCase::fail},  // only ASCII letters count
+        {1, "ABCDEF1234567", "", StepCase::fail},           // 13: longer than the kind takes
+        {0, "1234567a", "1234567", StepCase::fail},
+        {0, "12345678", "12345678", StepCase::pass},
+        {0, "DNI 4567-8912", "45678912", StepCase::pass},
+        {0, "ABCDEFGH", "", StepCase::fail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.documentKind) + " '" + c.pasted + "'");
+        tab->modelDocumentType.index = c.documentKind;
+        tab->txtDocumentNumber->setText("");
+        tab->txtDocumentNumber->paste(c.pasted);
+        EXPECT_EQ(tab->txtDocumentNumber->text(), c.text);
+        goTo(kStepDocument);
+        const int page = tab->currentPageSteps;
+        tab->btnGoNavigationRight();
+        if (c.outcome == StepCase::pass) {
+            EXPECT_EQ(tab->txtDocumentNumber->textColor(), kBlack);
+            EXPECT_EQ(tab->currentPageSteps, page + 1);
+        } else {
+            EXPECT_EQ(tab->txtDocumentNumber->textColor(), kRed);
+            EXPECT_EQ(tab->currentPageSteps, page);
+        }
+    }
 }
 
 TEST_F(StepChecksTest, LastNamesWithVisibleNamesMoveOnePageAsTheyStand) {
