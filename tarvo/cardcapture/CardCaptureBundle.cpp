@@ -15,6 +15,7 @@
 #include "tarvo/cardcapture/CardCaptureBundleData.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/foundation/PropertyList.h"
 #include "tarvo/platform/ui/Device.h"
@@ -49,27 +50,7 @@ bool isSafePath(const std::string& path) {
 
 // An open folder. Everything under the caches folder is reached through these, one component at a time
 // and never through a link, so a link planted where a folder should be cannot send the files elsewhere.
-class Folder {
-  public:
-    Folder() = default;
-    explicit Folder(int fd) : fd_(fd) {}
-    ~Folder() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Folder& operator=(Folder&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
+using Folder = foundation::FileDescriptor;
 
 // The caches folder, made when missing, provided it is a folder of this process's user (the check the
 // data folder gets).
@@ -78,14 +59,14 @@ Folder openCachesFolder(const std::string& path) {
     Folder folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Checked again on what was opened, in case the folder changed in between.
     struct stat info {};
-    if (!folder.isOpen() || ::fstat(folder.fd(), &info) != 0 || info.st_uid != ::geteuid()) return {};
+    if (!folder.isOpen() || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid()) return {};
     return folder;
 }
 
 // The folder `name` inside `parent`, made when missing; a link there is refused, not followed.
 Folder openSubfolder(const Folder& parent, const std::string& name) {
-    if (::mkdirat(parent.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) return {};
-    return Folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (::mkdirat(parent.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return {};
+    return Folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Writes one entry of the archive under the bundle folder, making its folders on the way.
@@ -109,7 +90,7 @@ bool saveEntry(const Folder& bundle, const std::string& path, const foundation::
     if (name.empty() || name == ".") return false;
     // Caches: replaced whole for readers, but not synced to the disk.
     return foundation::writeFileAtomicallyIn(
-        at->fd(), name, {reinterpret_cast<const char*>(contents.data()), contents.size()}, 0644,
+        at->get(), name, {reinterpret_cast<const char*>(contents.data()), contents.size()}, 0644,
         /*durable=*/false);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
@@ -16,27 +17,6 @@
 namespace tarvo::foundation {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and tells whether the close itself went well (it can report a late write error).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 // The stored object; empty when the file is missing, unreadable, not a regular file or not a JSON object.
 nlohmann::json readObject(const std::string& path) {
