@@ -6,17 +6,17 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/platform/foundation/Calendar.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/platform/ui/AttributedString.h"
 #include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/util/ColorHex.h"
-#include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 
 namespace {
 
 std::size_t characterCount(std::string_view text) {
-    return detail::characterCount(text);
+    return foundation::characterCount(text);
 }
 
 // The decimal integer a text spells (an optional sign, then digits only); none for anything else,
@@ -40,7 +40,7 @@ std::string_view lastCharacter(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         start = pos;
-        pos = detail::characterEnd(text, pos);
+        pos = foundation::characterEnd(text, pos);
     }
     return text.substr(start);
 }
@@ -58,7 +58,7 @@ void setLabelText(const std::shared_ptr<ui::Label>& label, std::string text) {
 bool isPaste(const ui::TextField& field, const std::string& replacement) {
     if (replacement.empty()) return false;
     std::size_t length = 1;
-    detail::decodeUtf8(replacement, 0, length);
+    foundation::decodeUtf8(replacement, 0, length);
     return length != replacement.size() || !ui::TextField::keyboardHasKey(field.keyboardType, replacement);
 }
 
@@ -67,7 +67,7 @@ std::string typableCharacters(ui::KeyboardType keyboard, std::string_view text) 
     std::string kept;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 1;
-        detail::decodeUtf8(text, pos, length);
+        foundation::decodeUtf8(text, pos, length);
         const std::string character(text.substr(pos, length));
         if (ui::TextField::keyboardHasKey(keyboard, character)) kept += character;
         pos += length;
@@ -124,7 +124,7 @@ ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std
                 break;
             }
             case 4: {
-                const auto month = decimalValue(detail::leadingCharacters(current, 2));
+                const auto month = decimalValue(foundation::leadingCharacters(current, 2));
                 const auto year = decimalValue(std::string(lastCharacter(current)) + replacement);
                 if (!month || !year) return {};
                 if (*year < CardsController::CURRENT_YEAR()) return {};
@@ -217,7 +217,7 @@ bool CardsController::changeCardNumber(const std::string& newText, const std::st
     }
     if (wallet->viewAvailableBrands) wallet->viewAvailableBrands->setHidden(true);
     const NumberFontSizes sizes = getSizesNumberByDevice();
-    const std::size_t digitCount = characterCount(detail::withoutBlanks(newText));
+    const std::size_t digitCount = characterCount(foundation::withoutBlanks(newText));
     if (replacement.empty()) {
         // A deletion is taken as it comes; the blanks are rebuilt by the next typed digit.
         applyCardNumberFont(digitCount, sizes);
