@@ -12,6 +12,7 @@
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/RenderToPng.h"
 #include "tests/support/ui/UiTestScope.h"
@@ -19,8 +20,8 @@
 namespace tarvo {
 namespace {
 
-constexpr double W = 295;
-constexpr double H = 300;
+constexpr double W = testing::kStepsWidth;
+constexpr double H = testing::kStepsHeight;
 constexpr double kTolerance = 1e-9;
 
 void expectFrame(const ui::Rect& actual, const ui::Rect& expected) {
@@ -47,39 +48,19 @@ std::shared_ptr<ui::View> childWithTag(const std::shared_ptr<ui::View>& view, in
 class CardFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = tab->view();
-        root->setFrame({0, 0, 375, 667});
-        steps = ui::ScrollView::create({40, 200, W, H});
-        root->addSubview(steps);
-        tab->setScrollViewSteps(steps);
-        window = testing::showInWindow(root);
-
-        tab->arrowsColor = "#F78E1E";
-        tab->fieldsKeysColor = "#403D3B";
-        tab->fieldsValuesColor = "#1F1F1F";
-        tab->colorPayBackButton = "#0A6EBD";
+        const testing::CardTabForm form(tab);
+        root = form.root;
+        steps = form.steps;
+        window = form.window;
         tab->colorPayTextButton = "#FFFFFF";
-        tab->amount = "349.90";
-        tab->enabledWallet = true;
-        tab->businessService = TypeBusinessService::ecommerce;
-        tab->statusHolderName = StatusField::editable;
         tab->statusDocument = StatusField::visible;
-        tab->statusEmail = StatusField::editable;
-        tab->statusHolderNameValueName = "Ana";
-        tab->statusHolderNameValueLastname = "Quispe";
-        tab->statusHolderNameValueEmail = "ana@tienda.pe";
         tab->statusHolderNameValueDoc = "";
-        tab->statusHolderNameEditable = true;
         tab->statusDocumentEditable = false;
-        tab->statusEmailEditable = true;
     }
 
     // The start-up's order: scroll view, clear, fields, arrows (hidden).
     void startUp() {
-        tab->setScrollView();
-        tab->setScrollClear();
-        tab->createFieldsScrollSteps();
-        tab->setScrollViewStepsNavigation();
+        testing::buildStepFields(*tab);
         tab->btnNavigationLeft->setHidden(true);
         tab->btnNavigationRight->setHidden(true);
     }

@@ -17,6 +17,7 @@
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/RenderToPng.h"
@@ -28,8 +29,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double W = 295;
-constexpr double H = 300;
+constexpr double W = testing::kStepsWidth;
+constexpr double H = testing::kStepsHeight;
 constexpr const char* kVendor = "3D0F5C1E-7A2B-4C9D-8E6F-1A2B3C4D5E6F";
 const ui::Color kBlack = ui::Color::blackColor();
 const ui::Color kRed = ui::Color::redColor();
@@ -71,33 +72,17 @@ class StepChecksTest : public ::testing::Test {
         ServiceVADEZ::setEndpoint(sim.paymentEngineUrl());
         foundation::VendorIdentifier::shared().setOverride(std::string(kVendor));
 
-        root = tab->view();
-        root->setFrame({0, 0, 375, 667});
-        steps = ui::ScrollView::create({40, 200, W, H});
-        root->addSubview(steps);
-        tab->setScrollViewSteps(steps);
-        window = testing::showInWindow(root);
+        const testing::CardTabForm form(tab);
+        root = form.root;
+        steps = form.steps;
+        window = form.window;
 
         tab->serviceVADEZ = ServiceVADEZ::create("9011", "order-signature");
         tab->sliderWallet()->cardsBrands = {"VISA", "MSCD", "AMEX", "DINC"};
-        tab->arrowsColor = "#F78E1E";
-        tab->fieldsKeysColor = "#403D3B";
-        tab->fieldsValuesColor = "#1F1F1F";
-        tab->colorPayBackButton = "#0A6EBD";
-        tab->amount = "349.90";
-        tab->enabledWallet = true;
         tab->enablePlanQuota = true;
         tab->paymentDynamicFields = false;
-        tab->businessService = TypeBusinessService::ecommerce;
-        tab->statusHolderName = StatusField::editable;
         tab->statusDocument = StatusField::editable;
-        tab->statusEmail = StatusField::editable;
-        tab->statusHolderNameValueName = "Ana";
-        tab->statusHolderNameValueLastname = "Quispe";
-        tab->statusHolderNameValueEmail = "ana@tienda.pe";
-        tab->statusHolderNameEditable = true;
         tab->statusDocumentEditable = true;
-        tab->statusEmailEditable = true;
         simulator().setRequestObserver([this](const enginesim::RecordedRequest& request, unsigned) {
             std::lock_guard lock(mutex);
             done.push_back(request.target);
@@ -105,7 +90,8 @@ class StepChecksTest : public ::testing::Test {
     }
     void TearDown() override {
         simulator().stopHoldingReplies();
-        foundation::RunLoop::main().runUntil([] { return false; }, 0.2);  // let late replies land
+        // Late replies land and their completions run before the next test points the session elsewhere.
+        EXPECT_TRUE(testing::settleTransfers(simulator()));
         simulator().setRequestObserver({});
         foundation::VendorIdentifier::shared().clearOverride();
     }
@@ -115,10 +101,7 @@ class StepChecksTest : public ::testing::Test {
     }
 
     void buildForm() {
-        tab->setScrollView();
-        tab->setScrollClear();
-        tab->createFieldsScrollSteps();
-        tab->setScrollViewStepsNavigation();
+        testing::buildStepFields(*tab);
         tab->addSectionsOnCardNew();
         for (const auto& field : {tab->txtCardNumber, tab->txtMonthYear, tab->txtCvv, tab->txtName,
                                   tab->txtLastname, tab->txtDocumentNumber, tab->txtEmail})
