@@ -20,6 +20,8 @@
 namespace tarvo {
 namespace {
 
+using testing::childWithTag;
+
 constexpr double W = testing::kStepsWidth;
 constexpr double H = testing::kStepsHeight;
 constexpr double kTolerance = 1e-9;
@@ -35,12 +37,6 @@ std::vector<int> tagsOf(const ui::View& view) {
     std::vector<int> tags;
     for (const auto& sub : view.subviews()) tags.push_back(sub->tag());
     return tags;
-}
-
-std::shared_ptr<ui::View> childWithTag(const std::shared_ptr<ui::View>& view, int tag) {
-    for (const auto& sub : view->subviews())
-        if (sub->tag() == tag) return sub;
-    return nullptr;
 }
 
 // The card tab with its steps scroll view in a key window and the order's settings set as the start-up

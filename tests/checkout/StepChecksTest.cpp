@@ -28,6 +28,7 @@ namespace tarvo {
 namespace {
 
 using nlohmann::json;
+using testing::childWithTag;
 
 constexpr double W = testing::kStepsWidth;
 constexpr double H = testing::kStepsHeight;
@@ -49,12 +50,6 @@ json plan(const std::string& idPlan, const std::string& namePlan, const std::str
 
 std::string title(const std::shared_ptr<ui::Button>& button) {
     return button->title(ui::ControlState::normal).value_or("");
-}
-
-std::shared_ptr<ui::View> row(const std::shared_ptr<ui::View>& step, int tag) {
-    for (const auto& sub : step->subviews())
-        if (sub->tag() == tag) return sub;
-    return nullptr;
 }
 
 class StepChecksTest : public ::testing::Test {
@@ -528,7 +523,8 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_FALSE(tab->modelQuotaPlan);
     EXPECT_FALSE(tab->dropDownPayTypeIndex);
     EXPECT_FALSE(tab->dropDownDueTypeIndex);
-    EXPECT_EQ(row(payStep(), kPayRowPlanBlock), nullptr);  // the hidden block went with the old number
+    EXPECT_EQ(childWithTag(payStep(), kPayRowPlanBlock),
+              nullptr);  // the hidden block went with the old number
 
     ASSERT_TRUE(pump([&] { return doneCount() >= 2 && tab->modelPaymentFields && tab->modelQuotaPlan; }));
     auto plans = requestsTo("/payment/getPlanQuota");
@@ -552,7 +548,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_TRUE(log.contains("getPlanesCuotas.Add.Success.0"));
     EXPECT_FALSE(log.contains("not paymentDynamicFields"));
     EXPECT_EQ(tab->modelPaymentFields->cardHolderEmail, "1");
-    EXPECT_NE(row(payStep(), kPayRowPlanBlock), nullptr);
+    EXPECT_NE(childWithTag(payStep(), kPayRowPlanBlock), nullptr);
     // Nothing is rebuilt on arrival: the holder steps wait for the security code.
     EXPECT_EQ(steps->subviews().size(), 8u);
 }
@@ -631,7 +627,7 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         ASSERT_TRUE(pump([&] { return doneCount() > before && log.contains("getPlanesCuotas."); }));
         EXPECT_TRUE(log.contains(c.logLine)) << ::testing::PrintToString(log.lines());
         auto pay = payStep();
-        EXPECT_EQ(row(pay, kPayRowPlanBlock) != nullptr, c.block);
+        EXPECT_EQ(childWithTag(pay, kPayRowPlanBlock) != nullptr, c.block);
         EXPECT_EQ(tab->uibtnPay->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->btnRememberCard->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->uibtnPay->backgroundColor(),
@@ -640,13 +636,13 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         EXPECT_EQ(tab->viewMessageError->isHidden(), c.errorText.empty());
         if (c.block) {
             // Under the remember row (10 + 45), the pay row and the error text below the block.
-            EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 155.1, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 200.1, 1e-9);
-            EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
+            EXPECT_NEAR(childWithTag(pay, kPayRowPlanBlock)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 155.1, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 200.1, 1e-9);
+            EXPECT_FALSE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
         } else {
-            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 100, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 100, 1e-9);
         }
         EXPECT_EQ(tab->modelQuotaPlan.has_value(), c.stored);
     }
@@ -660,25 +656,25 @@ TEST_F(StepChecksTest, PlanBlockInsertionRemovalAndHiding) {
                          std::vector<ModelQuotaPlanList>{{1, 10, "1", "3", "Sin intereses", "3 cuotas"}}};
     // Without a remember row the block goes to y 0.
     tab->addFieldPayPlansCuotas(reply);
-    EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 145.1, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowPlanBlock)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 145.1, 1e-9);
     // A second reply replaces the block: one at most.
     tab->addFieldPayPlansCuotas(reply);
     int blocks = 0;
     for (const auto& view : pay->subviews()) blocks += view->tag() == kPayRowPlanBlock;
     EXPECT_EQ(blocks, 1);
     tab->hiddenPlanes(true);
-    EXPECT_TRUE(row(pay, kPayRowPlanBlock)->isHidden());
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_TRUE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
     tab->hiddenPlanes(false);
-    EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
+    EXPECT_FALSE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
     tab->removeFieldPayPlansCuotas();
-    EXPECT_EQ(row(pay, kPayRowPlanBlock), nullptr);
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 45, 1e-9);
+    EXPECT_EQ(childWithTag(pay, kPayRowPlanBlock), nullptr);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 45, 1e-9);
     tab->removeFieldPayPlansCuotas();  // nothing to remove: nothing moves
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
     tab->hiddenPlanes(true);
 
     auto alert = tab->alertPlanesInfo();
@@ -762,7 +758,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
     // The later number's replies first, then the earlier one's.
     ASSERT_TRUE(simulator().releaseHeldReply(2));
     ASSERT_TRUE(simulator().releaseHeldReply(2));
-    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && row(payStep(), kPayRowPlanBlock); }));
+    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && childWithTag(payStep(), kPayRowPlanBlock); }));
     simulator().stopHoldingReplies();
     ASSERT_TRUE(pump([&] {
         return log.contains("getPlanesCuotas.Outdated") && log.contains("paymentDynamicFields.Outdated");
@@ -780,7 +776,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
 TEST_F(StepChecksTest, PayStepWithPlansAndAfterARefusalLookAsTheyShould) {
     simulator().engines().setPlanReply("411111", "00", "OK", enginesim::SimulatedEngines::defaultPlans());
     buildForm();
-    passNumber("4111 1111 1111 1111", [&] { return row(payStep(), kPayRowPlanBlock) != nullptr; });
+    passNumber("4111 1111 1111 1111", [&] { return childWithTag(payStep(), kPayRowPlanBlock) != nullptr; });
     tab->dropDownPayType->selectionAction(1, "Sin intereses");
     tab->dropDownDueType->selectionAction(1, "3 cuotas");
     tab->btnRememberCard->sendActions(ui::ControlEvent::touchUpInside);

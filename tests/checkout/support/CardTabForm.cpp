@@ -36,6 +36,12 @@ void buildStepFields(CardsController& tab) {
     tab.setScrollViewStepsNavigation();
 }
 
+std::shared_ptr<ui::View> childWithTag(const std::shared_ptr<ui::View>& view, int tag) {
+    for (const auto& sub : view->subviews())
+        if (sub->tag() == tag) return sub;
+    return nullptr;
+}
+
 bool hasSpinner(const std::shared_ptr<ui::View>& view) {
     if (!view) return false;
     for (const auto& subview : view->subviews()) {

@@ -34,6 +34,9 @@ struct CardTabForm {
 // The start-up's order of building the steps: scroll view, clear, fields, arrows.
 void buildStepFields(CardsController& tab);
 
+// The first subview of `view` with `tag` (a step's row, a step of the row); none when there is none.
+std::shared_ptr<ui::View> childWithTag(const std::shared_ptr<ui::View>& view, int tag);
+
 // Whether `view` shows an activity indicator among its own subviews (a button waiting for a reply).
 bool hasSpinner(const std::shared_ptr<ui::View>& view);
 
