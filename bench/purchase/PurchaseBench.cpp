@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tarvo/checkout/CardEncryptor.h"
+#include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/service/ServiceVADEZ.h"

@@ -16,6 +16,7 @@
 #include "tarvo/cardcapture/CardCaptureBundleData.h"
 #include "tarvo/cardcapture/CardCaptureException.h"
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/foundation/PropertyList.h"
@@ -51,27 +52,7 @@ bool isSafePath(const std::string& path) {
 
 // An open folder. Everything under the caches folder is reached through these, one component at a time
 // and never through a link, so a link planted where a folder should be cannot send the files elsewhere.
-class Folder {
-  public:
-    Folder() = default;
-    explicit Folder(int fd) : fd_(fd) {}
-    ~Folder() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Folder& operator=(Folder&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
+using Folder = foundation::FileDescriptor;
 
 // The caches folder, made when missing, provided it is a folder of this process's user that no one else
 // can write (the check the data folder gets); a refusal is logged there.
@@ -83,17 +64,17 @@ Folder openCachesFolder(const std::string& path) {
 // not followed, and so is a folder another user owns or can write: its files could be theirs.
 Folder openSubfolder(const Folder& parent, const std::string& name, const std::string& path) {
     // Never writable by others, whatever the process's umask.
-    if (::mkdirat(parent.fd(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
         foundation::log("Folder refused: cannot create " + path + ": " + std::strerror(errno));
         return {};
     }
-    Folder folder(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Folder folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) {
         foundation::log("Folder refused: " + path + ": " +
                         (errno == ELOOP ? std::string("it is a link") : std::string(std::strerror(errno))));
         return {};
     }
-    if (const std::string problem = foundation::privateDirectoryProblem(folder.fd(), path);
+    if (const std::string problem = foundation::privateDirectoryProblem(folder.get(), path);
         !problem.empty()) {
         foundation::log(problem);
         return {};
@@ -106,13 +87,13 @@ Folder openSubfolder(const Folder& parent, const std::string& name, const std::s
 // folder of the same kind or a file, never a link. Reads go by path, so a link there would be followed.
 bool unpackedBundleIsSound(const std::string& cachesPath) {
     const Folder caches(::open(cachesPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!caches.isOpen() || !foundation::privateDirectoryProblem(caches.fd(), cachesPath).empty())
+    if (!caches.isOpen() || !foundation::privateDirectoryProblem(caches.get(), cachesPath).empty())
         return false;
     const Folder bundle(
-        ::openat(caches.fd(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.fd(), kBundleFolderName).empty())
+        ::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.get(), kBundleFolderName).empty())
         return false;
-    const int listingFd = ::dup(bundle.fd());
+    const int listingFd = ::dup(bundle.get());
     if (listingFd < 0) return false;
     DIR* listing = ::fdopendir(listingFd);
     if (!listing) {
@@ -124,14 +105,14 @@ bool unpackedBundleIsSound(const std::string& cachesPath) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info {};
-        if (::fstatat(bundle.fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+        if (::fstatat(bundle.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
             sound = false;
             break;
         }
         if (!S_ISDIR(info.st_mode)) continue;
         const Folder sub(
-            ::openat(bundle.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.fd(), entry->d_name).empty()) {
+            ::openat(bundle.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.get(), entry->d_name).empty()) {
             sound = false;
             break;
         }
@@ -164,7 +145,7 @@ bool saveEntry(const Folder& bundle, const std::string& bundlePath, const std::s
     if (name.empty() || name == ".") return false;
     // Caches: replaced whole for readers, but not synced to the disk.
     return foundation::writeFileAtomicallyIn(
-        at->fd(), name, {reinterpret_cast<const char*>(contents.data()), contents.size()}, 0644,
+        at->get(), name, {reinterpret_cast<const char*>(contents.data()), contents.size()}, 0644,
         /*durable=*/false);
 }
 

@@ -15,6 +15,7 @@
 #include "tarvo/cardcapture/CardCaptureTableViewCell.h"
 #include "tarvo/platform/foundation/Calendar.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/platform/ui/BarButtonItem.h"
 #include "tarvo/platform/ui/NavigationItem.h"
 
@@ -47,19 +48,10 @@ class GuardFlag {
     bool& flag_;
 };
 
-std::size_t characterCount(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
+// The postal code keeps white space outside ASCII at its ends: a code of no-break spaces alone is still
+// one the Done button takes, as it always was.
 std::string trimmedOfWhitespace(const std::string& text) {
-    const char* whitespace = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(whitespace);
-    return text.substr(first, last - first + 1);
+    return std::string(foundation::trimmedWhitespaceAndNewlines(text, foundation::WhitespaceSet::ascii));
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -534,8 +526,8 @@ void CardCaptureDataEntryViewController::expiryDidChange() {
         }
         expiryTextField->setTextColor(normalTextColor());
     } else {
-        expiryTextField->setTextColor(characterCount(expiryTextField->text()) >= 7 ? wrongTextColor()
-                                                                                   : normalTextColor());
+        expiryTextField->setTextColor(
+            foundation::characterCount(expiryTextField->text()) >= 7 ? wrongTextColor() : normalTextColor());
     }
     validate();
 }
@@ -557,8 +549,9 @@ void CardCaptureDataEntryViewController::updateCvvColor() {
     if (CardCaptureCVVTextFieldDelegate::isValidCVV(cvv, cardInfo.cardNumber())) {
         cvvTextField->setTextColor(normalTextColor());
     } else {
-        cvvTextField->setTextColor(static_cast<long>(characterCount(cvv)) > cvvLength() ? wrongTextColor()
-                                                                                        : normalTextColor());
+        cvvTextField->setTextColor(static_cast<long>(foundation::characterCount(cvv)) > cvvLength()
+                                       ? wrongTextColor()
+                                       : normalTextColor());
     }
 }
 
@@ -575,9 +568,9 @@ void CardCaptureDataEntryViewController::cardholderNameDidChange() {
     if (CardCaptureCardholderNameTextFieldDelegate::isValidCardholderName(name)) {
         cardholderNameTextField->setTextColor(normalTextColor());
     } else {
-        cardholderNameTextField->setTextColor(static_cast<long>(characterCount(name)) >= kCardholderNameLimit
-                                                  ? wrongTextColor()
-                                                  : normalTextColor());
+        cardholderNameTextField->setTextColor(
+            static_cast<long>(foundation::characterCount(name)) >= kCardholderNameLimit ? wrongTextColor()
+                                                                                        : normalTextColor());
     }
     validate();
 }

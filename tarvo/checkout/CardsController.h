@@ -71,8 +71,30 @@ const std::string& INPUTS_TINT_COLOR();
 // Beside them:
 //   CheckoutStoryboard.{h,cpp}     the scene's views and outlets
 //   CheckoutTags.h                 the view tags: steps, pay-step rows, carousel pages, face elements, result
-//   CardEncryptor.{h,cpp}          the card fields of one payment attempt, encrypted with the order's key
-//                                  parsed once
+//   tarvo/model/CardEncryptor.h    everything encrypted with the order's key, the key parsed once per attempt
+//
+// The plan flow. A typed card: the number step's check, checkCardNumberStep() (Steps), clears the pay
+// step of the previous number (resetPayStepForNewNumber) and asks for the plans of the first six digits
+// (lookUpNumber); the reply comes to planesCuotasCompleted() (Steps), which ignores an outdated pass and
+// builds the plan block with addFieldPayPlansCuotas() (Plans, over layoutPlanBlock in Form). The user's
+// choices land in selectPayType() (Plans) and selectDueType() (Form). A saved card: its steps,
+// addSectionsOnCardDynamic() (Wallet), ask for its plans; the reply comes to savedCardPlansCompleted() and
+// the plan choice to selectSavedCardPlan() (Wallet). At pay time planGate() and applyPlanGate()
+// (Authorize) turn the choices into the request's plan and quota, or refuse the payment.
+//
+// The payment flow. It starts at save() (Payment), the pay button's action: one attempt at a time
+// (paymentInFlight), the payment overlay up, the form read (formDictionary, holderDictionary). A typed
+// card the user asked to remember goes first to the wallet: saveCardToken(), whose reply comes to
+// cardTokenCreated() (Payment), which goes on to authorizePayment() with the card stored or without.
+// Everything else goes to processPayment() (Authorize), which makes the attempt's CardEncryptor and calls
+// authorizePayment(). That reads the form, chooses the road (new, stored or just-saved card), writes the
+// body's sections, applies the plan gate and sends it with sendAuthorization(); an attempt that sends
+// nothing ends in refusePayment(). The reply comes to paymentResult() (Result).
+//
+// The result sheet. paymentResult() (Result) tells the host first, takes the payment overlay away, builds
+// the sheet with createViewThanks() (Overlays: icon and message, below the screen, the finishing tap
+// moved onto it) and slides it up with showMessageSaveCard() (Result). A tap on it runs
+// btnFinishGoToMerchant() (Overlays), which removes the sheet and pops back to the host's first screen.
 class CardsController : public ui::ViewController,
                         public IndicatorInfoProvider,
                         public SliderWalletDelegate,
@@ -334,8 +356,11 @@ class CardsController : public ui::ViewController,
     virtual void selectPayType(const ModelQuotaPlan& app, int index, const std::string& item);
 
   protected:
-    // The right arrow's check of each step. The number step, once it passes, resets the pay step for the
-    // new number and starts the number's look-ups.
+    // ======================================================================================
+    // Step checks: the right arrow's check of each step (CardsControllerSteps.cpp)
+    // ======================================================================================
+    // One a step. The number step, once it passes, resets the pay step for the new number and starts the
+    // number's look-ups.
     void checkCardNumberStep();
     void checkExpiryStep();
     void checkSecurityCodeStep();

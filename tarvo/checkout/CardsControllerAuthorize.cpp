@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "tarvo/checkout/CardEncryptor.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/JsonString.h"
+#include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/JsonEncoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
@@ -34,14 +34,6 @@ json personObject(const std::optional<ModelMerchantDataPerson>& person) {
                 {"zip", person->zip.value_or("")},        {"city", person->city.value_or("")},
                 {"state", person->state.value_or("")},    {"country", person->country.value_or("")},
                 {"phone", person->phone.value_or("")}};
-}
-
-// A wallet card for the console: its token and security token never in clear.
-std::string cardForLog(const ModelCardResult& card) {
-    auto value = foundation::encodeJson(card);
-    if (value.contains("token")) value["token"] = foundation::maskedToken(card.token);
-    if (card.securityToken) value["securityToken"] = foundation::maskedSecret(*card.securityToken);
-    return value.dump();
 }
 
 }  // namespace
@@ -282,7 +274,7 @@ std::string CardsController::registerDevice(const PaymentForm& form, const std::
     std::string securityToken;
     log(std::string(66, '='));
     for (const auto& c : reply->cards.value_or(std::vector<ModelCardResult>{})) {
-        log("c: ", cardForLog(c));
+        log("c: ", cardForLog(c).dump());
         if (c.token == cardPayToken) {
             saveOnLocalStorage(c);
             securityToken = c.securityToken.value_or("");

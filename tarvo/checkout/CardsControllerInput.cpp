@@ -8,10 +8,10 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/platform/foundation/Calendar.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/platform/ui/AttributedString.h"
 #include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/util/ColorHex.h"
-#include "tarvo/util/UnicodeText.h"
 #include "tarvo/util/Validations.h"
 
 namespace tarvo {
@@ -19,7 +19,7 @@ namespace tarvo {
 namespace {
 
 std::size_t characterCount(std::string_view text) {
-    return detail::characterCount(text);
+    return foundation::characterCount(text);
 }
 
 // The decimal integer a text spells (an optional sign, then digits only); none for anything else,
@@ -43,7 +43,7 @@ std::string_view lastCharacter(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         start = pos;
-        pos = detail::characterEnd(text, pos);
+        pos = foundation::characterEnd(text, pos);
     }
     return text.substr(start);
 }
@@ -61,7 +61,7 @@ void setLabelText(const std::shared_ptr<ui::Label>& label, std::string text) {
 bool isPaste(const ui::TextField& field, const std::string& replacement) {
     if (replacement.empty()) return false;
     std::size_t length = 1;
-    detail::decodeUtf8(replacement, 0, length);
+    foundation::decodeUtf8(replacement, 0, length);
     return length != replacement.size() || !ui::TextField::keyboardHasKey(field.keyboardType, replacement);
 }
 
@@ -70,7 +70,7 @@ std::string typableCharacters(ui::KeyboardType keyboard, std::string_view text) 
     std::string kept;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 1;
-        detail::decodeUtf8(text, pos, length);
+        foundation::decodeUtf8(text, pos, length);
         const std::string character(text.substr(pos, length));
         if (ui::TextField::keyboardHasKey(keyboard, character)) kept += character;
         pos += length;
@@ -137,7 +137,7 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
                 break;
             }
             case 4: {
-                const auto month = decimalValue(detail::leadingCharacters(current, 2));
+                const auto month = decimalValue(foundation::leadingCharacters(current, 2));
                 const auto year = decimalValue(std::string(lastCharacter(current)) + replacement);
                 if (!month || !year) return {};
                 if (*year < CardsController::CURRENT_YEAR()) return {};
@@ -182,7 +182,7 @@ ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std
         return {Outcome::accepted, newText, range.location};
     }
     std::size_t firstLength = 1;
-    if (!replacement.empty()) detail::decodeUtf8(replacement, 0, firstLength);
+    if (!replacement.empty()) foundation::decodeUtf8(replacement, 0, firstLength);
     if (range.length == 0 && range.location == end && firstLength == replacement.size()) {
         ExpiryEdit edit = typedAtEnd(current, range, replacement);
         if ((edit.outcome == Outcome::written || edit.outcome == Outcome::accepted) &&
@@ -302,7 +302,7 @@ bool CardsController::changeCardNumber(const std::string& newText, const std::st
     }
     if (wallet->viewAvailableBrands) wallet->viewAvailableBrands->setHidden(true);
     const NumberFontSizes sizes = getSizesNumberByDevice();
-    const std::size_t digitCount = characterCount(detail::withoutBlanks(newText));
+    const std::size_t digitCount = characterCount(foundation::withoutBlanks(newText));
     if (replacement.empty()) {
         // A deletion is taken as it comes; the blanks are rebuilt by the next typed digit.
         applyCardNumberFont(digitCount, sizes);

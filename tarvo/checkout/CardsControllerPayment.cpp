@@ -2,15 +2,15 @@
 #include <string>
 #include <string_view>
 
-#include "tarvo/checkout/CardEncryptor.h"
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/JsonString.h"
+#include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/JsonEncoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/util/Sha512.h"
-#include "tarvo/util/UnicodeText.h"
 
 namespace tarvo {
 
@@ -27,7 +27,7 @@ std::string fieldText(const std::shared_ptr<ui::TextField>& field) {
 
 // A card field's text as it goes out: pasted text may bring any Unicode blank or line break along.
 std::string trimmedFieldText(const std::shared_ptr<ui::TextField>& field) {
-    return std::string(detail::trimmedWhitespaceAndNewlines(fieldText(field)));
+    return std::string(foundation::trimmedWhitespaceAndNewlines(fieldText(field)));
 }
 
 std::string documentTypeCode(std::int64_t index) {
@@ -81,12 +81,7 @@ void logTokenRequest(const TokenRequest& request, const std::map<std::string, st
 
 std::string cardsForLog(const std::vector<ModelCardResult>& cards) {
     json list = json::array();
-    for (const auto& card : cards) {
-        auto value = foundation::encodeJson(card);
-        value["token"] = foundation::maskedToken(card.token);
-        if (card.securityToken) value["securityToken"] = foundation::maskedSecret(*card.securityToken);
-        list.push_back(std::move(value));
-    }
+    for (const auto& card : cards) list.push_back(cardForLog(card));
     return list.dump();
 }
 
@@ -95,7 +90,7 @@ std::string cardsForLog(const std::vector<ModelCardResult>& cards) {
 CardsController::FormDictionary CardsController::formDictionary() const {
     const std::string number = trimmedFieldText(txtCardNumber);
     FormDictionary form;
-    form["cardNumber"] = detail::withoutBlanks(number);
+    form["cardNumber"] = foundation::withoutBlanks(number);
     form["cardNumberFormat"] = number;
     form["cardExpiration"] = trimmedFieldText(txtMonthYear);
     form["cardSecurityCode"] = trimmedFieldText(txtCvv);

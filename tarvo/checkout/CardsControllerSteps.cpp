@@ -6,7 +6,7 @@
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/MatchesPredicate.h"
-#include "tarvo/util/UnicodeText.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/util/ValidateCard.h"
 #include "tarvo/util/Validations.h"
 
@@ -63,7 +63,7 @@ const char* caseName(DocumentType kind) {
 
 // Length as the user sees it: characters of the text as shown, blanks included.
 std::size_t length(const ui::TextField& field) {
-    return detail::characterCount(field.text());
+    return foundation::characterCount(field.text());
 }
 
 // The last blank-separated group of the number ("" after a trailing blank).
@@ -181,7 +181,7 @@ void CardsController::resetPayStepForNewNumber() {
 }
 
 void CardsController::lookUpNumber() {
-    const std::string bin(detail::leadingCharacters(detail::withoutBlanks(txtCardNumber->text()), 6));
+    const std::string bin(foundation::leadingCharacters(foundation::withoutBlanks(txtCardNumber->text()), 6));
     const std::uint64_t generation = ++lookupGeneration;
     auto self = std::static_pointer_cast<CardsController>(shared_from_this());
     if (enablePlanQuota) {

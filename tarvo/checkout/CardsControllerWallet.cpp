@@ -5,6 +5,7 @@
 
 #include "tarvo/checkout/BtnNav.h"
 #include "tarvo/checkout/CardsController.h"
+#include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
@@ -12,9 +13,6 @@
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/NavigationController.h"
-#include "tarvo/rsa/ClearMessage.h"
-#include "tarvo/rsa/EncryptedMessage.h"
-#include "tarvo/rsa/PublicKey.h"
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
 #include "tarvo/util/Sha512.h"
@@ -142,17 +140,8 @@ void CardsController::deleteApiCard(const std::shared_ptr<ui::Button>& sender,
     const std::string merchant = modelOrder ? modelOrder->getMerchantId() : std::string();
     const std::string digest = sha512Hex(merchant + card.token + user + device);
 
-    std::string signature;
-    if (auto pem = modelOrder ? modelOrder->getPublicKey() : std::nullopt) {
-        try {
-            const auto key = PublicKey::fromPemEncoded(*pem);
-            const ClearMessage message(digest, foundation::StringEncoding::utf8);
-            signature = message.encrypted(*key, padding::PKCS1)->base64String();
-        } catch (const std::exception& failure) {
-            foundation::log("eDeleteApiCard: ", failure.what());
-            signature.clear();
-        }
-    }
+    const std::string signature = CardEncryptor(modelOrder ? modelOrder->getPublicKey() : std::nullopt)
+                                      .encrypted("eDeleteApiCard: ", digest);
 
     createLoadingPayment("Eliminado Tarjeta ..");
     showLoadingPayment();

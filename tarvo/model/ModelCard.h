@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -29,6 +30,9 @@ struct ModelCardResult {
                                jsonField("brand", &R::brand), jsonField("securityToken", &R::securityToken));
     }
 };
+
+// A wallet card for the console: its fields as JSON, the token and the security token never in clear.
+nlohmann::json cardForLog(const ModelCardResult& card);
 
 // The reply of every wallet request; `cards` for the listing and the token creation.
 struct ModelCard {

@@ -1,13 +1,8 @@
 #include "tarvo/model/ModelOrder.h"
 
-#include <exception>
-
+#include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/Log.h"
-#include "tarvo/platform/foundation/StringEncoding.h"
 #include "tarvo/platform/foundation/VendorIdentifier.h"
-#include "tarvo/rsa/ClearMessage.h"
-#include "tarvo/rsa/EncryptedMessage.h"
-#include "tarvo/rsa/PublicKey.h"
 #include "tarvo/util/Sha512.h"
 
 namespace tarvo {
@@ -71,14 +66,7 @@ std::string ModelOrder::signature() const {
         return {};
     }
     const auto digest = sha512Hex(getMerchantId() + getUserCode() + uuidText(*vendor));
-    try {
-        const auto key = PublicKey::fromPemEncoded(*publicKey);
-        const ClearMessage message(digest, foundation::StringEncoding::utf8);
-        return message.encrypted(*key, padding::PKCS1)->base64String();
-    } catch (const std::exception& error) {
-        foundation::log("err_signature: ", error.what());
-        return {};
-    }
+    return CardEncryptor(publicKey).encrypted("err_signature: ", digest);
 }
 
 }  // namespace tarvo

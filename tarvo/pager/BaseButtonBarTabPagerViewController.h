@@ -15,7 +15,6 @@
 #include "tarvo/platform/foundation/FatalError.h"
 #include "tarvo/platform/ui/CollectionView.h"
 #include "tarvo/platform/ui/CollectionViewCell.h"
-#include "tarvo/platform/ui/Nib.h"
 
 namespace tarvo {
 
@@ -149,11 +148,7 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
         setButtonBarView(bar);
         const auto& spec = buttonBarItemSpec();
         if (!spec) Common::unwrappedNil();
-        if (const auto* nib = spec->asNibFile()) {
-            bar->registerNib(ui::Nib::named(nib->nibName), Common::cellIdentifier);
-        } else {
-            bar->registerCell([] { return ui::make<Cell>(); }, Common::cellIdentifier);
-        }
+        Common::registerCell(*bar, *spec);
     }
     void viewWillAppear(bool animated) override {
         TabPagerViewController::viewWillAppear(animated);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "tarvo/pager/ButtonBarArithmetic.h"
+#include "tarvo/pager/ButtonBarItemSpec.h"
 #include "tarvo/pager/ButtonBarTabPagerSettings.h"
 #include "tarvo/pager/ButtonBarView.h"
 #include "tarvo/pager/IndicatorInfo.h"
 #include "tarvo/pager/TabPagerViewController.h"
 #include "tarvo/platform/ui/CollectionView.h"
 #include "tarvo/platform/ui/CollectionViewFlowLayout.h"
+#include "tarvo/platform/ui/Make.h"
+#include "tarvo/platform/ui/Nib.h"
 
 namespace tarvo {
 
@@ -39,6 +42,15 @@ class ButtonBarPagerCommon {
         const ButtonBarTabPagerSettings::Style& style, const StripLook& look,
         const std::shared_ptr<ui::CollectionViewDelegate>& delegate,
         const std::shared_ptr<ui::CollectionViewDataSource>& dataSource);
+    // Registers the tab cell `spec` names with the strip: from its layout file, or made in code.
+    template <class Cell>
+    static void registerCell(ButtonBarView& strip, const ButtonBarItemSpec<Cell>& spec) {
+        if (const auto* nib = spec.asNibFile()) {
+            strip.registerNib(ui::Nib::named(nib->nibName), cellIdentifier);
+        } else {
+            strip.registerCell([] { return ui::make<Cell>(); }, cellIdentifier);
+        }
+    }
     // Stops the process when the strip's layout is not a flow layout.
     static ui::CollectionViewFlowLayout& flowLayout(ButtonBarView& strip);
 

@@ -2,7 +2,6 @@
 
 #include "tarvo/pager/ButtonBarPagerCommon.h"
 #include "tarvo/platform/foundation/FatalError.h"
-#include "tarvo/platform/ui/Nib.h"
 
 namespace tarvo {
 
@@ -240,12 +239,7 @@ void ButtonBarTabPagerViewController::viewDidLoad() {
                                     std::static_pointer_cast<ui::CollectionViewDataSource>(self));
     setButtonBarView(bar);
 
-    const auto& spec = *buttonBarItemSpec();
-    if (const auto* nib = spec.asNibFile()) {
-        bar->registerNib(ui::Nib::named(nib->nibName), kCellIdentifier);
-    } else {
-        bar->registerCell([] { return ui::make<ButtonBarViewCell>(); }, kCellIdentifier);
-    }
+    Common::registerCell(*bar, *buttonBarItemSpec());
 }
 
 void ButtonBarTabPagerViewController::viewWillAppear(bool animated) {

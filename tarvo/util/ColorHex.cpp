@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tarvo/util/UnicodeText.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 
 namespace tarvo {
 
@@ -16,8 +16,8 @@ std::string_view trimmed(std::string_view text) {
     bool found = false;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 1;
-        const char32_t c = detail::decodeUtf8(text, pos, length);
-        if (detail::isUnicodeAlphanumeric(c)) {
+        const char32_t c = foundation::decodeUtf8(text, pos, length);
+        if (foundation::isUnicodeAlphanumeric(c)) {
             if (!found) begin = pos;
             found = true;
             end = pos + length;
@@ -55,7 +55,7 @@ ui::Color colorFromHexString(std::string_view hexString) {
     const std::string_view hex = trimmed(hexString);
     const std::uint32_t v = scanHex(hex);
     std::uint32_t a = 255, r = 0, g = 0, b = 0;
-    switch (detail::characterCount(hex)) {
+    switch (foundation::characterCount(hex)) {
         case 3:
             r = (v >> 8) * 17, g = ((v >> 4) & 15) * 17, b = (v & 15) * 17;
             break;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "tarvo/util/UnicodeText.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/util/Validations.h"
 
 namespace tarvo {
@@ -115,7 +115,7 @@ class CardText {
     std::size_t count() const {
         const std::string_view t = text();
         if (ascii_) return t.size();
-        return detail::characterCount(t);
+        return foundation::characterCount(t);
     }
 
     // The values of the first 1...6 characters read as decimal numbers; -1 where they are fewer or not
@@ -127,7 +127,7 @@ class CardText {
         std::int64_t value = 0;
         std::size_t pos = 0;
         for (std::size_t k = 1; k <= kMaxPrefixLength && pos < t.size(); ++k) {
-            const std::size_t end = ascii_ ? pos + 1 : detail::characterEnd(t, pos);
+            const std::size_t end = ascii_ ? pos + 1 : foundation::characterEnd(t, pos);
             if (end != pos + 1 || t[pos] < '0' || t[pos] > '9') break;
             value = value * 10 + (t[pos] - '0');
             values[k] = value;

@@ -1,6 +1,6 @@
 #include "tarvo/util/Validations.h"
 
-#include "tarvo/util/UnicodeText.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 
 namespace tarvo {
 
@@ -33,37 +33,20 @@ bool isAlphanumeric(std::string_view text) {
     return true;
 }
 
-bool isWhitespaceOrNewline(char32_t c) {
-    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    switch (c) {
-        case 0x85:
-        case 0xA0:
-        case 0x1680:
-        case 0x202F:
-        case 0x205F:
-        case 0x2028:
-        case 0x2029:
-        case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
 std::string removingCharactersInSet(std::string_view text, bool (*inSet)(char32_t)) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 1;
-        const char32_t c = detail::decodeUtf8(text, pos, length);
-        if (c == detail::kInvalidUtf8 || !inSet(c)) out.append(text.substr(pos, length));
+        const char32_t c = foundation::decodeUtf8(text, pos, length);
+        if (c == foundation::kInvalidUtf8 || !inSet(c)) out.append(text.substr(pos, length));
         pos += length;
     }
     return out;
 }
 
 std::string removingWhitespaceAndNewlines(std::string_view text) {
-    return removingCharactersInSet(text, isWhitespaceOrNewline);
+    return removingCharactersInSet(text, foundation::isWhitespaceOrNewline);
 }
 
 }  // namespace tarvo

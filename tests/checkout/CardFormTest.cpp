@@ -12,6 +12,7 @@
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/RenderToPng.h"
 #include "tests/support/ui/UiTestScope.h"
@@ -19,8 +20,10 @@
 namespace tarvo {
 namespace {
 
-constexpr double W = 295;
-constexpr double H = 300;
+using testing::childWithTag;
+
+constexpr double W = testing::kStepsWidth;
+constexpr double H = testing::kStepsHeight;
 constexpr double kTolerance = 1e-9;
 
 void expectFrame(const ui::Rect& actual, const ui::Rect& expected) {
@@ -36,50 +39,24 @@ std::vector<int> tagsOf(const ui::View& view) {
     return tags;
 }
 
-std::shared_ptr<ui::View> childWithTag(const std::shared_ptr<ui::View>& view, int tag) {
-    for (const auto& sub : view->subviews())
-        if (sub->tag() == tag) return sub;
-    return nullptr;
-}
-
 // The card tab with its steps scroll view in a key window and the order's settings set as the start-up
 // would set them.
 class CardFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = tab->view();
-        root->setFrame({0, 0, 375, 667});
-        steps = ui::ScrollView::create({40, 200, W, H});
-        root->addSubview(steps);
-        tab->setScrollViewSteps(steps);
-        window = testing::showInWindow(root);
-
-        tab->arrowsColor = "#F78E1E";
-        tab->fieldsKeysColor = "#403D3B";
-        tab->fieldsValuesColor = "#1F1F1F";
-        tab->colorPayBackButton = "#0A6EBD";
+        const testing::CardTabForm form(tab);
+        root = form.root;
+        steps = form.steps;
+        window = form.window;
         tab->colorPayTextButton = "#FFFFFF";
-        tab->amount = "349.90";
-        tab->enabledWallet = true;
-        tab->businessService = TypeBusinessService::ecommerce;
-        tab->statusHolderName = StatusField::editable;
         tab->statusDocument = StatusField::visible;
-        tab->statusEmail = StatusField::editable;
-        tab->statusHolderNameValueName = "Ana";
-        tab->statusHolderNameValueLastname = "Quispe";
-        tab->statusHolderNameValueEmail = "ana@tienda.pe";
         tab->statusHolderNameValueDoc = "";
-        tab->statusHolderNameEditable = true;
         tab->statusDocumentEditable = false;
-        tab->statusEmailEditable = true;
     }
 
     // The start-up's order: scroll view, clear, fields, arrows (hidden).
     void startUp() {
-        tab->setScrollView();
-        tab->setScrollClear();
-        tab->createFieldsScrollSteps();
-        tab->setScrollViewStepsNavigation();
+        testing::buildStepFields(*tab);
         tab->btnNavigationLeft->setHidden(true);
         tab->btnNavigationRight->setHidden(true);
     }

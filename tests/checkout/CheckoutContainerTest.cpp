@@ -1,10 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
 #include "tarvo/checkout/CheckoutTags.h"
 #include "tarvo/checkout/PayController.h"
 #include "tarvo/checkout/SecondController.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/UrlContents.h"
 #include "tarvo/platform/ui/Animation.h"
@@ -28,6 +32,37 @@ using testing::Phone;
 using testing::ShowMode;
 
 constexpr const char* kOrderPath = "/payment-engine-rest/payment/operation";
+
+// A loopback port that takes connections without answering them; counts what the kernel accepted for it.
+class LoopbackListener {
+  public:
+    LoopbackListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        listening_ = socket_.isOpen() && ::bind(socket_.get(), raw, length) == 0 &&
+                     ::listen(socket_.get(), 16) == 0 && ::getsockname(socket_.get(), raw, &length) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    bool isListening() const { return listening_; }
+    int port() const { return port_; }
+    // Connections completed so far (each taken off the queue and closed).
+    int acceptedConnections() {
+        for (;;) {
+            foundation::FileDescriptor connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection.isOpen()) return accepted_;
+            ++accepted_;
+        }
+    }
+
+  private:
+    foundation::FileDescriptor socket_;
+    bool listening_ = false;
+    int port_ = 0;
+    int accepted_ = 0;
+};
 
 int orderRequests(CheckoutHarness& harness) {
     int count = 0;
@@ -281,14 +316,28 @@ TEST(CheckoutContainer, HeaderTextsThatAreNotReadLeaveTheLogo) {
     auto pay = harness.payController();
     auto mark = ui::Image::named("icon_success", foundation::Bundle::library());
     pay->tabBarLogo()->setImage(mark);
+    // Texts that would reach something here if they were read anyway: the simulator serves the logo, and
+    // a scheme-less text is one a lenient client would send as plain HTTP to the listener.
+    harness.engines().setStaticFile("/static/logo.png", testing::drawnLogoPng());
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.isListening());
+    std::string upperScheme = testing::simulatorUrl("/static/logo.png");
+    upperScheme.replace(0, 5, "HTTPS");  // no "https://" in it
+    const std::string schemeless = "127.0.0.1:" + std::to_string(listener.port()) + "/logo.png?https://";
     harness.simulator().clearRequests();
-    for (const char* text : {"logo.png", "", "https://", "https://exa mple.com/logo.png", "ahttps://"}) {
+    for (const std::string& text :
+         {std::string("logo.png"), std::string(), std::string("https://"),
+          std::string("https://exa mple.com/logo.png"), std::string("ahttps://"), upperScheme, schemeless}) {
         SCOPED_TRACE(text);
         pay->loadHeaderImage(text);
         harness.runUntilIdle();
         EXPECT_EQ(pay->tabBarLogo()->image(), mark);
     }
+    // Every read that was started has ended and its completion has run.
+    EXPECT_TRUE(testing::settleTransfers(harness.simulator(), foundation::contentsSession()));
+    EXPECT_EQ(pay->tabBarLogo()->image(), mark);
     EXPECT_TRUE(harness.simulator().requests().empty());
+    EXPECT_EQ(listener.acceptedConnections(), 0);
 }
 
 // The restricted read behind both logos: every refused or failed read answers none.

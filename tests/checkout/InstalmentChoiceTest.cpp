@@ -9,6 +9,7 @@
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/platform/ui/ActivityIndicator.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 using nlohmann::json;
 using testing::CheckoutHarness;
-
-bool hasSpinner(const std::shared_ptr<ui::View>& view) {
-    if (!view) return false;
-    for (const auto& subview : view->subviews()) {
-        if (std::dynamic_pointer_cast<ui::ActivityIndicator>(subview)) return true;
-    }
-    return false;
-}
+using testing::hasSpinner;
 
 class InstalmentChoiceTest : public ::testing::Test {
   protected:

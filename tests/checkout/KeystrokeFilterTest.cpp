@@ -12,11 +12,11 @@
 
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/platform/foundation/Calendar.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 #include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/util/ColorHex.h"
-#include "tarvo/util/UnicodeText.h"
 #include "tests/support/ui/UiTestScope.h"
 
 namespace tarvo {
@@ -626,7 +626,7 @@ TEST_F(KeystrokeFilter, HolderNamesUpToFiftyCharactersAsTyped) {
     // Characters, not bytes: "é" (precomposed or with a combining accent) and an emoji with a
     // modifier count as one each.
     const std::string fifty = "Jose\u0301 Ñandú Pérez 👍🏽" + std::string(32, 'a');
-    ASSERT_EQ(detail::characterCount(fifty), 50u);
+    ASSERT_EQ(foundation::characterCount(fifty), 50u);
     EXPECT_TRUE(tab->txtName->paste(fifty));
     EXPECT_EQ(tab->txtName->text(), fifty);
     EXPECT_EQ(face(wallet->uilabelCardHolderName), fifty);

@@ -14,6 +14,7 @@
 #include "tarvo/util/ColorHex.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
 #include "tarvo/util/Sha512.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
 
@@ -23,18 +24,11 @@ namespace {
 using enginesim::Fault;
 using enginesim::SavedCard;
 using testing::CheckoutHarness;
+using testing::hasSpinner;
 
 constexpr const char* kPlanPath = "/payment-engine-rest/payment/getPlanQuota";
 constexpr const char* kRemovePath = "/wallet-engine-rest/token/remove";
 const std::string kUpperVendor = "6F1C2A4E-9B7D-4E21-8A3F-2C5D7E9F1B30";
-
-bool hasSpinner(const std::shared_ptr<ui::View>& view) {
-    if (!view) return false;
-    for (const auto& subview : view->subviews()) {
-        if (std::dynamic_pointer_cast<ui::ActivityIndicator>(subview)) return true;
-    }
-    return false;
-}
 
 class SavedCardsTest : public ::testing::Test {
   protected:

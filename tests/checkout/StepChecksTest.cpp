@@ -17,6 +17,7 @@
 #include "tarvo/platform/ui/Window.h"
 #include "tarvo/service/ServiceVADEZ.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
 #include "tests/support/ui/RenderToPng.h"
@@ -27,9 +28,10 @@ namespace tarvo {
 namespace {
 
 using nlohmann::json;
+using testing::childWithTag;
 
-constexpr double W = 295;
-constexpr double H = 300;
+constexpr double W = testing::kStepsWidth;
+constexpr double H = testing::kStepsHeight;
 constexpr const char* kVendor = "3D0F5C1E-7A2B-4C9D-8E6F-1A2B3C4D5E6F";
 const ui::Color kBlack = ui::Color::blackColor();
 const ui::Color kRed = ui::Color::redColor();
@@ -50,12 +52,6 @@ std::string title(const std::shared_ptr<ui::Button>& button) {
     return button->title(ui::ControlState::normal).value_or("");
 }
 
-std::shared_ptr<ui::View> row(const std::shared_ptr<ui::View>& step, int tag) {
-    for (const auto& sub : step->subviews())
-        if (sub->tag() == tag) return sub;
-    return nullptr;
-}
-
 class StepChecksTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,33 +67,17 @@ class StepChecksTest : public ::testing::Test {
         ServiceVADEZ::setEndpoint(sim.paymentEngineUrl());
         foundation::VendorIdentifier::shared().setOverride(std::string(kVendor));
 
-        root = tab->view();
-        root->setFrame({0, 0, 375, 667});
-        steps = ui::ScrollView::create({40, 200, W, H});
-        root->addSubview(steps);
-        tab->setScrollViewSteps(steps);
-        window = testing::showInWindow(root);
+        const testing::CardTabForm form(tab);
+        root = form.root;
+        steps = form.steps;
+        window = form.window;
 
         tab->serviceVADEZ = ServiceVADEZ::create("9011", "order-signature");
         tab->sliderWallet()->cardsBrands = {"VISA", "MSCD", "AMEX", "DINC"};
-        tab->arrowsColor = "#F78E1E";
-        tab->fieldsKeysColor = "#403D3B";
-        tab->fieldsValuesColor = "#1F1F1F";
-        tab->colorPayBackButton = "#0A6EBD";
-        tab->amount = "349.90";
-        tab->enabledWallet = true;
         tab->enablePlanQuota = true;
         tab->paymentDynamicFields = false;
-        tab->businessService = TypeBusinessService::ecommerce;
-        tab->statusHolderName = StatusField::editable;
         tab->statusDocument = StatusField::editable;
-        tab->statusEmail = StatusField::editable;
-        tab->statusHolderNameValueName = "Ana";
-        tab->statusHolderNameValueLastname = "Quispe";
-        tab->statusHolderNameValueEmail = "ana@tienda.pe";
-        tab->statusHolderNameEditable = true;
         tab->statusDocumentEditable = true;
-        tab->statusEmailEditable = true;
         simulator().setRequestObserver([this](const enginesim::RecordedRequest& request, unsigned) {
             std::lock_guard lock(mutex);
             done.push_back(request.target);
@@ -105,7 +85,8 @@ class StepChecksTest : public ::testing::Test {
     }
     void TearDown() override {
         simulator().stopHoldingReplies();
-        foundation::RunLoop::main().runUntil([] { return false; }, 0.2);  // let late replies land
+        // Late replies land and their completions run before the next test points the session elsewhere.
+        EXPECT_TRUE(testing::settleTransfers(simulator()));
         simulator().setRequestObserver({});
         foundation::VendorIdentifier::shared().clearOverride();
     }
@@ -115,10 +96,7 @@ class StepChecksTest : public ::testing::Test {
     }
 
     void buildForm() {
-        tab->setScrollView();
-        tab->setScrollClear();
-        tab->createFieldsScrollSteps();
-        tab->setScrollViewStepsNavigation();
+        testing::buildStepFields(*tab);
         tab->addSectionsOnCardNew();
         for (const auto& field : {tab->txtCardNumber, tab->txtMonthYear, tab->txtCvv, tab->txtName,
                                   tab->txtLastname, tab->txtDocumentNumber, tab->txtEmail})
@@ -596,7 +574,8 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_FALSE(tab->modelQuotaPlan);
     EXPECT_FALSE(tab->dropDownPayTypeIndex);
     EXPECT_FALSE(tab->dropDownDueTypeIndex);
-    EXPECT_EQ(row(payStep(), kPayRowPlanBlock), nullptr);  // the hidden block went with the old number
+    EXPECT_EQ(childWithTag(payStep(), kPayRowPlanBlock),
+              nullptr);  // the hidden block went with the old number
 
     ASSERT_TRUE(pump([&] { return doneCount() >= 2 && tab->modelPaymentFields && tab->modelQuotaPlan; }));
     auto plans = requestsTo("/payment/getPlanQuota");
@@ -620,7 +599,7 @@ TEST_F(StepChecksTest, NumberPassResetsTheFormAndStartsBothLookUps) {
     EXPECT_TRUE(log.contains("getPlanesCuotas.Add.Success.0"));
     EXPECT_FALSE(log.contains("not paymentDynamicFields"));
     EXPECT_EQ(tab->modelPaymentFields->cardHolderEmail, "1");
-    EXPECT_NE(row(payStep(), kPayRowPlanBlock), nullptr);
+    EXPECT_NE(childWithTag(payStep(), kPayRowPlanBlock), nullptr);
     // Nothing is rebuilt on arrival: the holder steps wait for the security code.
     EXPECT_EQ(steps->subviews().size(), 8u);
 }
@@ -699,7 +678,7 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         ASSERT_TRUE(pump([&] { return doneCount() > before && log.contains("getPlanesCuotas."); }));
         EXPECT_TRUE(log.contains(c.logLine)) << ::testing::PrintToString(log.lines());
         auto pay = payStep();
-        EXPECT_EQ(row(pay, kPayRowPlanBlock) != nullptr, c.block);
+        EXPECT_EQ(childWithTag(pay, kPayRowPlanBlock) != nullptr, c.block);
         EXPECT_EQ(tab->uibtnPay->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->btnRememberCard->isEnabled(), c.payEnabled);
         EXPECT_EQ(tab->uibtnPay->backgroundColor(),
@@ -708,13 +687,13 @@ TEST_F(StepChecksTest, PlanRepliesOfEachKind) {
         EXPECT_EQ(tab->viewMessageError->isHidden(), c.errorText.empty());
         if (c.block) {
             // Under the remember row (10 + 45), the pay row and the error text below the block.
-            EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 155.1, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 200.1, 1e-9);
-            EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
+            EXPECT_NEAR(childWithTag(pay, kPayRowPlanBlock)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 155.1, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 200.1, 1e-9);
+            EXPECT_FALSE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
         } else {
-            EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 55, 1e-9);
-            EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 100, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 55, 1e-9);
+            EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 100, 1e-9);
         }
         EXPECT_EQ(tab->modelQuotaPlan.has_value(), c.stored);
     }
@@ -728,25 +707,25 @@ TEST_F(StepChecksTest, PlanBlockInsertionRemovalAndHiding) {
                          std::vector<ModelQuotaPlanList>{{1, 10, "1", "3", "Sin intereses", "3 cuotas"}}};
     // Without a remember row the block goes to y 0.
     tab->addFieldPayPlansCuotas(reply);
-    EXPECT_NEAR(row(pay, kPayRowPlanBlock)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 145.1, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowPlanBlock)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 145.1, 1e-9);
     // A second reply replaces the block: one at most.
     tab->addFieldPayPlansCuotas(reply);
     int blocks = 0;
     for (const auto& view : pay->subviews()) blocks += view->tag() == kPayRowPlanBlock;
     EXPECT_EQ(blocks, 1);
     tab->hiddenPlanes(true);
-    EXPECT_TRUE(row(pay, kPayRowPlanBlock)->isHidden());
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
+    EXPECT_TRUE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 100.1, 1e-9);
     tab->hiddenPlanes(false);
-    EXPECT_FALSE(row(pay, kPayRowPlanBlock)->isHidden());
+    EXPECT_FALSE(childWithTag(pay, kPayRowPlanBlock)->isHidden());
     tab->removeFieldPayPlansCuotas();
-    EXPECT_EQ(row(pay, kPayRowPlanBlock), nullptr);
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
-    EXPECT_NEAR(row(pay, kPayRowError)->frame().origin.y, 45, 1e-9);
+    EXPECT_EQ(childWithTag(pay, kPayRowPlanBlock), nullptr);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowError)->frame().origin.y, 45, 1e-9);
     tab->removeFieldPayPlansCuotas();  // nothing to remove: nothing moves
-    EXPECT_NEAR(row(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
+    EXPECT_NEAR(childWithTag(pay, kPayRowButton)->frame().origin.y, 0, 1e-9);
     tab->hiddenPlanes(true);
 
     auto alert = tab->alertPlanesInfo();
@@ -830,7 +809,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
     // The later number's replies first, then the earlier one's.
     ASSERT_TRUE(simulator().releaseHeldReply(2));
     ASSERT_TRUE(simulator().releaseHeldReply(2));
-    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && row(payStep(), kPayRowPlanBlock); }));
+    ASSERT_TRUE(pump([&] { return tab->modelPaymentFields && childWithTag(payStep(), kPayRowPlanBlock); }));
     simulator().stopHoldingReplies();
     ASSERT_TRUE(pump([&] {
         return log.contains("getPlanesCuotas.Outdated") && log.contains("paymentDynamicFields.Outdated");
@@ -848,7 +827,7 @@ TEST_F(StepChecksTest, RepliesOfAnEarlierNumberAreIgnored) {
 TEST_F(StepChecksTest, PayStepWithPlansAndAfterARefusalLookAsTheyShould) {
     simulator().engines().setPlanReply("411111", "00", "OK", enginesim::SimulatedEngines::defaultPlans());
     buildForm();
-    passNumber("4111 1111 1111 1111", [&] { return row(payStep(), kPayRowPlanBlock) != nullptr; });
+    passNumber("4111 1111 1111 1111", [&] { return childWithTag(payStep(), kPayRowPlanBlock) != nullptr; });
     tab->dropDownPayType->selectionAction(1, "Sin intereses");
     tab->dropDownDueType->selectionAction(1, "3 cuotas");
     tab->btnRememberCard->sendActions(ui::ControlEvent::touchUpInside);

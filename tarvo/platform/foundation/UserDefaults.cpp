@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/JsonDecoder.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/Paths.h"
@@ -22,27 +23,6 @@
 namespace tarvo::foundation {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and tells whether the close itself went well (it can report a late write error).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 // A store of tokens never grows anywhere near this; a file past it is not read (every look-up would read
 // and parse all of it) and counts as unusable.

@@ -7,6 +7,7 @@
 #include "tarvo/platform/foundation/NotificationCenter.h"
 #include "tarvo/platform/ui/BezierPath.h"
 #include "tarvo/platform/ui/GraphicsContext.h"
+#include "tarvo/platform/ui/ReplacingTextRange.h"
 #include "tarvo/platform/ui/TextMeasurer.h"
 #include "tarvo/platform/ui/Window.h"
 
@@ -85,11 +86,8 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
     auto self = shared_from_this();
     range = clampRange(range, text16::length(text_));
     if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
-    // The delegate may have rewritten the text while allowing the change.
-    range = clampRange(range, text16::length(text_));
-    const std::size_t begin = text16::byteOffset(text_, range.location);
-    const std::size_t end = text16::byteOffset(text_, range.location + range.length);
-    text_.replace(begin, end - begin, replacement);
+    // Cut again: the delegate may have rewritten the text while allowing the change.
+    text_ = replacingTextRange(text_, range, replacement);
     selection_ = {range.location + text16::length(replacement), 0};
     if (range.length == 0 && replacement.empty()) return true;
     invalidateIntrinsicContentSize();

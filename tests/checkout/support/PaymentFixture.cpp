@@ -23,7 +23,8 @@ void PaymentFixture::SetUp() {
 
 void PaymentFixture::TearDown() {
     log_.reset();
-    foundation::RunLoop::main().runUntil([] { return false; }, 0.05);  // let late replies land
+    // Late replies land and their completions run before the tab goes.
+    EXPECT_TRUE(settleTransfers(simulator()));
     tab_.reset();
     fixture_ = {};
     host_.reset();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvo::detail {
+namespace tarvo::foundation {
 
 // Marks a byte that does not start a valid UTF-8 sequence; it is taken as one character on its own.
 inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
@@ -30,8 +30,19 @@ std::string_view leadingCharacters(std::string_view text, std::size_t count);
 // The text with every blank (" ") removed; other white space stays.
 std::string withoutBlanks(std::string_view text);
 
-// The text without the white space and line breaks at either end, the whole Unicode set the platform
-// trims (see isWhitespaceOrNewline): a pasted no-break space goes as a typed blank does.
-std::string_view trimmedWhitespaceAndNewlines(std::string_view text);
+// White space and line breaks as the platform counts them: Unicode Zs (U+0020, U+00A0, U+1680,
+// U+2000-U+200A, U+202F, U+205F, U+3000), tab, U+000A-U+000D, U+0085, U+2028 and U+2029.
+bool isWhitespaceOrNewline(char32_t c);
 
-}  // namespace tarvo::detail
+// Which white space trimming takes away.
+enum class WhitespaceSet {
+    unicode,  // the platform's whole set (isWhitespaceOrNewline)
+    ascii,    // its ASCII part alone: blank, tab, line feed, vertical tab, form feed, carriage return
+};
+
+// The text without the white space and line breaks at either end, by default the whole Unicode set the
+// platform trims: a pasted no-break space goes as a typed blank does.
+std::string_view trimmedWhitespaceAndNewlines(std::string_view text,
+                                              WhitespaceSet set = WhitespaceSet::unicode);
+
+}  // namespace tarvo::foundation

@@ -1,11 +1,9 @@
-#include "tarvo/util/UnicodeText.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 
 #include <string>
 #include <utility>
 
-#include "tarvo/util/Validations.h"
-
-namespace tarvo::detail {
+namespace tarvo::foundation {
 
 namespace {
 
@@ -125,7 +123,27 @@ std::string withoutBlanks(std::string_view text) {
     return result;
 }
 
-std::string_view trimmedWhitespaceAndNewlines(std::string_view text) {
+bool isWhitespaceOrNewline(char32_t c) {
+    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    switch (c) {
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x202F:
+        case 0x205F:
+        case 0x2028:
+        case 0x2029:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+std::string_view trimmedWhitespaceAndNewlines(std::string_view text, WhitespaceSet set) {
+    const auto trimmed = [set](char32_t c) {
+        return (set == WhitespaceSet::unicode || c < 0x80) && isWhitespaceOrNewline(c);
+    };
     // Walks forward once: the kept part runs from the first to the end of the last code point that is no
     // white space. Invalid bytes are no white space.
     std::size_t first = std::string_view::npos;
@@ -133,7 +151,7 @@ std::string_view trimmedWhitespaceAndNewlines(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 1;
         const char32_t c = decodeUtf8(text, pos, length);
-        if (c == kInvalidUtf8 || !isWhitespaceOrNewline(c)) {
+        if (c == kInvalidUtf8 || !trimmed(c)) {
             if (first == std::string_view::npos) first = pos;
             last = pos + length;
         }
@@ -143,4 +161,4 @@ std::string_view trimmedWhitespaceAndNewlines(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-}  // namespace tarvo::detail
+}  // namespace tarvo::foundation

@@ -1,4 +1,4 @@
-#include "tarvo/checkout/CardEncryptor.h"
+#include "tarvo/model/CardEncryptor.h"
 
 #include <exception>
 

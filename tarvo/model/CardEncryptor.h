@@ -10,9 +10,10 @@
 
 namespace tarvo {
 
-// Encrypts the card fields and wallet signatures of one payment attempt with the order's public key
-// (PKCS#1 v1.5, base64 text). The key text is parsed once, when the attempt starts; a text that is no
-// usable key is remembered, and every step that needs the key reports it as the step's own failure.
+// The one way texts are encrypted with the order's public key (PKCS#1 v1.5, base64 text): the card fields
+// and wallet signatures of a payment attempt, the wallet-request signature and the saved-card removal's.
+// The key text is parsed once, when made; a text that is no usable key is remembered, and every step
+// that needs the key reports it as the step's own failure.
 class CardEncryptor {
   public:
     // `publicKeyPem`: the order's key text, none when the order carries none.
