@@ -63,6 +63,20 @@ TEST(RotationTest, RotationWrapsTheSizeChangeAndMovesTheStatusBarOrientation) {
     EXPECT_EQ(child->supportedInterfaceOrientations(), 26u);
 }
 
+TEST(RotationTest, TheKeyboardRisesFromTheBottomOfTheKeyWindowAsItStandsNow) {
+    testing::UiTestScope scope;
+    // Without a key window, the screen's bottom.
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+    auto window = testing::presentInWindow(ViewController::create(), Size{375, 667});
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+    window->rotateToInterfaceOrientation(InterfaceOrientation::landscapeLeft, 0.3);
+    scope.advance(0.4);
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 375 - 216, 667, 216}));
+    window->rotateToInterfaceOrientation(InterfaceOrientation::portrait, 0.3);
+    scope.advance(0.4);
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+}
+
 TEST(RotationTest, StatusBarChangesRememberHowTheyWereMade) {
     testing::UiTestScope scope;
     auto& app = Application::shared();
