@@ -62,6 +62,10 @@ struct AnimationEngine {
             new std::vector<std::shared_ptr<Animation>>();  // main thread only (tests read it)
         return *list;
     }
+    static bool& recording() {
+        static bool on = false;  // main thread only; tests switch it on
+        return on;
+    }
 
     static void deliver(std::function<void()> fn) {
         if (holds() > 0)
@@ -196,6 +200,15 @@ bool Animation::repeatsForever() const {
     return std::isinf(repeatCount) || hasOption(options, AnimationOptions::repeat);
 }
 
+void Animation::setRecording(bool on) {
+    AnimationEngine::recording() = on;
+    if (!on) AnimationEngine::recorded().clear();
+}
+
+bool Animation::isRecording() {
+    return AnimationEngine::recording();
+}
+
 const std::vector<std::shared_ptr<Animation>>& Animation::recorded() {
     return AnimationEngine::recorded();
 }
@@ -231,9 +244,11 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string
     animation->running_ = true;
     animation->beginTime_ = foundation::RunLoop::main().now() + animation->delay;
     animations_.emplace_back(key, animation);
-    auto& recorded = AnimationEngine::recorded();
-    if (recorded.size() >= 4096) recorded.erase(recorded.begin(), recorded.begin() + 1024);
-    recorded.push_back(animation);
+    if (AnimationEngine::recording()) {
+        auto& recorded = AnimationEngine::recorded();
+        if (recorded.size() >= 4096) recorded.erase(recorded.begin(), recorded.begin() + 1024);
+        recorded.push_back(animation);
+    }
     if (auto batch = animation->batch_) {
         batch->animations.push_back(animation);
         ++batch->outstanding;
