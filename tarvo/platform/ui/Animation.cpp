@@ -5,6 +5,7 @@
 
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/ui/Layer.h"
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
@@ -117,7 +118,7 @@ struct AnimationEngine {
     // A change inside an open transaction to a layer with implicit actions.
     static void implicitChange(Layer& layer, const char* key, const AnimationValue& from,
                                const AnimationValue& to) {
-        if (transactionSettings().empty() || !layer.hasImplicitActions) return;
+        if (transactionSettings().empty() || !layer.hasImplicitActions()) return;
         const TransactionSettings& settings = transactionSettings().back();
         if (settings.disableActions || settings.duration <= 0) return;
         auto animation = std::make_shared<Animation>();
@@ -236,6 +237,7 @@ void Animation::stop(bool finished) {
 // ---- Layer animation entry points
 
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string& key) {
+    TARVO_UI_MAIN_THREAD("Layer::addAnimation");
     if (!animation) return;
     AnimationEngine::hold();
     removeAnimation(key);

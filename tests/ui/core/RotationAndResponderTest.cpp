@@ -131,7 +131,7 @@ TEST(ResponderTest, TheChainRunsThroughViewsControllersParentsAndPresenters) {
 TEST(TransactionTest, ImplicitActionsFollowTheTransactionDurationUnlessDisabled) {
     testing::UiTestScope scope;
     auto free = View::create({0, 0, 10, 10});
-    free->layer().hasImplicitActions = true;
+    free->layer().setHasImplicitActions(true);
     auto own = View::create({0, 0, 10, 10});
 
     EXPECT_EQ(Transaction::animationDuration(), Transaction::defaultAnimationDuration);
