@@ -9,8 +9,9 @@
 
 namespace {
 
-// Read on its own, as the scrub promises to: ASCII and full-width digits; up to two blanks or dashes
-// (ASCII, ideographic, full-width) in a row join two digits into one run.
+// Read on its own, as the scrub promises to: ASCII and full-width digits; up to two separators in a row
+// join two digits into one run: blank, tab, dash, dot, slash, and the no-break, narrow no-break, thin and
+// ideographic spaces and the full-width dash.
 struct Character {
     int digit = -1;  // -1 when not a digit
     bool separator = false;
@@ -20,12 +21,17 @@ struct Character {
 Character characterAt(std::string_view text, std::size_t i) {
     const std::string_view rest = text.substr(i);
     if (rest[0] >= '0' && rest[0] <= '9') return {rest[0] - '0', false, 1};
-    if (rest[0] == ' ' || rest[0] == '-') return {-1, true, 1};
+    for (const char ascii : {' ', '\t', '-', '.', '/'}) {
+        if (rest[0] == ascii) return {-1, true, 1};
+    }
     for (int d = 0; d < 10; ++d) {
         const char fullWidth[] = {'\xEF', '\xBC', static_cast<char>(0x90 + d)};
         if (rest.starts_with(std::string_view(fullWidth, 3))) return {d, false, 3};
     }
-    if (rest.starts_with("\xE3\x80\x80") || rest.starts_with("\xEF\xBC\x8D")) return {-1, true, 3};
+    if (rest.starts_with("\xC2\xA0")) return {-1, true, 2};
+    for (const std::string_view wide : {"\xE2\x80\xAF", "\xE2\x80\x89", "\xE3\x80\x80", "\xEF\xBC\x8D"}) {
+        if (rest.starts_with(wide)) return {-1, true, 3};
+    }
     return {};
 }
 

@@ -10,7 +10,6 @@
 
 #include "tarvo/checkout/SliderWallet.h"
 #include "tarvo/platform/foundation/RunLoop.h"
-#include "tarvo/platform/ui/Animation.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Make.h"
 
@@ -83,9 +82,8 @@ void BM_pushScrollChangesPage21(benchmark::State& state) {
         carousel.wallet->pushScroll(*carousel.scroll, completion);
         forward = !forward;
         if (++events % 256 == 0) {
-            // Let go of the recorded slides, as the run loop would once they are over.
+            // Let go of the slides, as the run loop would once they are over.
             state.PauseTiming();
-            ui::Animation::clearRecorded();
             tarvo::foundation::RunLoop::main().runUntilIdle();
             state.ResumeTiming();
         }

@@ -32,7 +32,6 @@ struct TypingTab {
         tab->resetCardFace();
         wallet->viewCard->layer().removeAllAnimations();
         tarvo::foundation::RunLoop::main().runUntilIdle();
-        tarvo::ui::Animation::clearRecorded();
     }
 
     std::shared_ptr<tarvo::CardsController> tab = tarvo::ui::make<tarvo::CardsController>();

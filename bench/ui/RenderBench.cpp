@@ -56,9 +56,9 @@ std::shared_ptr<View> screen() {
         label->setFont(Font::systemFont(kFontSize));
         label->setTextColor(kText);
         label->setBackgroundColor(cell.background);
-        label->layer().cornerRadius = kRadius;
-        label->layer().borderWidth = kBorderWidth;
-        label->layer().borderColor = kBorder;
+        label->layer().setCornerRadius(kRadius);
+        label->layer().setBorderWidth(kBorderWidth);
+        label->layer().setBorderColor(kBorder);
         root->addSubview(label);
     }
     return root;

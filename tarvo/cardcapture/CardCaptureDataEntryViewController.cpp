@@ -213,10 +213,10 @@ void CardCaptureDataEntryViewController::setUpScrollViewAndCardView() {
     cardView = ui::ImageView::create(cardImage);
     cardView->setContentMode(ui::ContentMode::scaleAspectFit);
     cardView->setBackgroundColor(kScreenBackground);
-    cardView->layer().cornerRadius = width / 300 * 9;
-    cardView->layer().masksToBounds = true;
-    cardView->layer().borderColor = ui::Color::grayColor();
-    cardView->layer().borderWidth = 2;
+    cardView->layer().setCornerRadius(width / 300 * 9);
+    cardView->layer().setMasksToBounds(true);
+    cardView->layer().setBorderColor(ui::Color::grayColor());
+    cardView->layer().setBorderWidth(2);
     cardView->setHidden(true);
     scrollView->addSubview(cardView);
 }

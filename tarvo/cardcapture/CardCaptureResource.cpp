@@ -49,10 +49,10 @@ std::shared_ptr<ui::Image> CardCaptureResource::boltImageForTorchOn(bool torchOn
 
 std::shared_ptr<ui::Button> CardCaptureResource::lightButton() {
     auto button = ui::Button::create(ui::ButtonType::custom);
-    button->layer().cornerRadius = 4;
+    button->layer().setCornerRadius(4);
     button->setClipsToBounds(true);
-    button->layer().borderWidth = 1;
-    button->layer().borderColor = ui::Color::white(0.8);
+    button->layer().setBorderWidth(1);
+    button->layer().setBorderColor(ui::Color::white(0.8));
     button->setBackgroundColor(ui::Color::white(0.3, 1));
     button->setContentEdgeInsets({2, 8, 2, 8});
     button->setImage(boltImageForTorchOn(false));

@@ -6,7 +6,7 @@ namespace tarvo {
 
 ShutterLayer::ShutterLayer(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::darkGrayColor());
-    layer().hasImplicitActions = true;
+    layer().setHasImplicitActions(true);
     setUserInteractionEnabled(false);
 }
 

@@ -188,8 +188,8 @@ void CardsController::addFieldDoc(const std::string& textValue, bool editable) {
     btnDocType = ui::make<ui::Button>(ui::Rect{6, 20, c / 2 - 6, 20});
     btnDocType->titleLabel()->setTextAlignment(ui::TextAlignment::left);
     btnDocType->setTitle("DNI", ui::ControlState::normal);
-    btnDocType->layer().borderWidth = 0.3;
-    btnDocType->layer().borderColor = color("#ccc");
+    btnDocType->layer().setBorderWidth(0.3);
+    btnDocType->layer().setBorderColor(color("#ccc"));
     btnDocType->setTitleColor(color(fieldsValuesColor), ui::ControlState::normal);
     btnDocType->setBackgroundColor(ui::Color::whiteColor());
     setHelveticaIfKnown(*btnDocType, fieldsValuesSize);
@@ -281,8 +281,8 @@ std::shared_ptr<ui::View> CardsController::addFieldPayButton(const std::shared_p
     row->setBackgroundColor(ui::Color::clearColor());
 
     uibtnPay = ui::make<ui::Button>(ui::Rect{w / 2 - 105, 0, 210, kRowHeight});
-    uibtnPay->layer().cornerRadius = 10;
-    uibtnPay->layer().borderWidth = 0;
+    uibtnPay->layer().setCornerRadius(10);
+    uibtnPay->layer().setBorderWidth(0);
     uibtnPay->setTitle("PAGAR S./ " + amount, ui::ControlState::normal);
     uibtnPay->setBackgroundColor(color(colorPayBackButton));
     auto self = std::static_pointer_cast<CardsController>(shared_from_this());
@@ -327,8 +327,8 @@ std::shared_ptr<ui::View> CardsController::layoutPlanBlock(const std::shared_ptr
         setHelveticaIfKnown(*button, 12);
         button->setTitleColor(color(fieldsValuesColor), ui::ControlState::normal);
         button->setBackgroundColor(ui::Color::whiteColor());
-        button->layer().borderWidth = 0.4;
-        button->layer().borderColor = color("#ccc");
+        button->layer().setBorderWidth(0.4);
+        button->layer().setBorderColor(color("#ccc"));
         button->addSubview(dropDownArrow({button->frame().size.width - 30, 5, 15, 20}, colorPayBackButton));
         return button;
     };

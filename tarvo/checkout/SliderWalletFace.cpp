@@ -130,7 +130,7 @@ std::shared_ptr<ui::Button> helpBadge(const std::shared_ptr<SliderWallet>& walle
     help->setBackgroundColor(colorFromHexString(lightFields ? "#fff" : "#000"));
     help->titleLabel()->setFont(help->titleLabel()->font().withSize(11));
     help->addTarget(wallet, &SliderWallet::showToolTip, ui::ControlEvent::touchUpInside);
-    help->layer().cornerRadius = help->frame().size.width / 2;
+    help->layer().setCornerRadius(help->frame().size.width / 2);
     return help;
 }
 
@@ -184,8 +184,8 @@ std::shared_ptr<ui::View> SliderWallet::addViewCard(
     auto self = std::static_pointer_cast<SliderWallet>(shared_from_this());
 
     auto face = ui::make<ui::View>(ui::Rect{-10, 0, width, parentFrame.size.height});
-    face->layer().cornerRadius = 22;
-    face->layer().borderWidth = 0;
+    face->layer().setCornerRadius(22);
+    face->layer().setBorderWidth(0);
     face->setBackgroundColor(colorFromHexString(cardColor));
 
     if (is_new) {

@@ -232,32 +232,32 @@ void DropDown::setSeparatorColor(ui::Color color) {
 }
 
 void DropDown::setCornerRadius(double radius) {
-    tableViewContainer_->layer().cornerRadius = radius;
-    tableView_->layer().cornerRadius = radius;
+    tableViewContainer_->layer().setCornerRadius(radius);
+    tableView_->layer().setCornerRadius(radius);
     cornerRadius_ = radius;
     reloadAllComponents();
 }
 
 void DropDown::setShadowColor(ui::Color color) {
-    tableViewContainer_->layer().shadowColor = color;
+    tableViewContainer_->layer().setShadowColor(color);
     shadowColor_ = color;
     reloadAllComponents();
 }
 
 void DropDown::setShadowOffset(ui::Size offset) {
-    tableViewContainer_->layer().shadowOffset = offset;
+    tableViewContainer_->layer().setShadowOffset(offset);
     shadowOffset_ = offset;
     reloadAllComponents();
 }
 
 void DropDown::setShadowOpacity(float opacity) {
-    tableViewContainer_->layer().shadowOpacity = opacity;
+    tableViewContainer_->layer().setShadowOpacity(opacity);
     shadowOpacity_ = opacity;
     reloadAllComponents();
 }
 
 void DropDown::setShadowRadius(double radius) {
-    tableViewContainer_->layer().shadowRadius = radius;
+    tableViewContainer_->layer().setShadowRadius(radius);
     shadowRadius_ = radius;
     reloadAllComponents();
 }

@@ -53,24 +53,24 @@ void DropDown::setupConstraints() {
 void DropDown::setupUI() {
     ui::View::setBackgroundColor(dimmedBackgroundColor_);
     auto& layer = tableViewContainer_->layer();
-    layer.masksToBounds = false;
-    layer.cornerRadius = cornerRadius_;
-    layer.shadowColor = shadowColor_;
-    layer.shadowOffset = shadowOffset_;
-    layer.shadowOpacity = shadowOpacity_;
-    layer.shadowRadius = shadowRadius_;
+    layer.setMasksToBounds(false);
+    layer.setCornerRadius(cornerRadius_);
+    layer.setShadowColor(shadowColor_);
+    layer.setShadowOffset(shadowOffset_);
+    layer.setShadowOpacity(shadowOpacity_);
+    layer.setShadowRadius(shadowRadius_);
     tableView_->setBackgroundColor(tableViewBackgroundColor_);
     tableView_->setSeparatorColor(separatorColor_);
-    tableView_->layer().cornerRadius = cornerRadius_;
-    tableView_->layer().masksToBounds = true;
+    tableView_->layer().setCornerRadius(cornerRadius_);
+    tableView_->layer().setMasksToBounds(true);
 }
 
 void DropDown::layoutSubviews() {
     ui::View::layoutSubviews();
     setNeedsUpdateConstraints();
     const ui::Rect bounds = tableViewContainer_->bounds();
-    tableViewContainer_->layer().shadowPath =
-        std::make_shared<ui::BezierPath>(ui::BezierPath::roundedRect(bounds, cornerRadius_));
+    tableViewContainer_->layer().setShadowPath(
+        std::make_shared<ui::BezierPath>(ui::BezierPath::roundedRect(bounds, cornerRadius_)));
 }
 
 void DropDown::updateConstraints() {

@@ -175,8 +175,8 @@ TEST_F(CardFormTest, FormsHoldTheirStepsPageByPage) {
             expectFrame(tab->btnDocType->frame(), {6, 20, (W - 28) / 2 - 6, 20});
             expectFrame(tab->txtDocumentNumber->frame(), {(W - 28) / 2, 20, (W - 28) / 2, 20});
             EXPECT_EQ(tab->btnDocType->title(ui::ControlState::normal).value_or(""), "DNI");
-            EXPECT_NEAR(tab->btnDocType->layer().borderWidth, 0.3, kTolerance);
-            EXPECT_EQ(tab->btnDocType->layer().borderColor, colorFromHexString("#ccc"));
+            EXPECT_NEAR(tab->btnDocType->layer().borderWidth(), 0.3, kTolerance);
+            EXPECT_EQ(tab->btnDocType->layer().borderColor(), colorFromHexString("#ccc"));
             EXPECT_EQ(tab->btnDocType->backgroundColor(), ui::Color::whiteColor());
         }
         // The number, expiry and security code always start empty.
@@ -233,8 +233,8 @@ TEST_F(CardFormTest, PayStepRowsWithAndWithoutTheRememberRow) {
         expectFrame(childWithTag(pay, kPayRowButton)->frame(), {0, payY, W, 45});
         expectFrame(tab->uibtnPay->frame(), {W / 2 - 105, 0, 210, 45});
         EXPECT_EQ(tab->uibtnPay->title(ui::ControlState::normal).value_or("?"), "PAGAR S./ " + c.amount);
-        EXPECT_NEAR(tab->uibtnPay->layer().cornerRadius, 10, kTolerance);
-        EXPECT_EQ(tab->uibtnPay->layer().borderWidth, 0);
+        EXPECT_NEAR(tab->uibtnPay->layer().cornerRadius(), 10, kTolerance);
+        EXPECT_EQ(tab->uibtnPay->layer().borderWidth(), 0);
         EXPECT_EQ(tab->uibtnPay->backgroundColor(), colorFromHexString("#0A6EBD"));
         EXPECT_EQ(tab->uibtnPay->actionCount(ui::ControlEvent::touchUpInside), 1u);
         EXPECT_EQ(tab->uibtnPay->allTargets(), (std::vector<const void*>{tab.get()}));
@@ -526,7 +526,7 @@ TEST_F(CardFormTest, PlanBlockLayoutAndInstalmentChoice) {
     EXPECT_EQ(tab->btnDueType->title(ui::ControlState::normal).value_or(""), "Cuotas");
     for (const auto& button : {tab->btnPayType, tab->btnDueType}) {
         EXPECT_EQ(button->backgroundColor(), ui::Color::whiteColor());
-        EXPECT_NEAR(button->layer().borderWidth, 0.4, kTolerance);
+        EXPECT_NEAR(button->layer().borderWidth(), 0.4, kTolerance);
         EXPECT_EQ(button->titleColor(ui::ControlState::normal), colorFromHexString("#1F1F1F"));
         auto arrow = std::dynamic_pointer_cast<ui::ImageView>(button->subviews().back());
         ASSERT_TRUE(arrow);

@@ -13,6 +13,7 @@
 #include "tarvo/util/ColorHex.h"
 #include "tests/checkout/support/CheckoutHarness.h"
 #include "tests/support/ui/Interaction.h"
+#include "tests/support/ui/UiTestScope.h"
 
 namespace tarvo {
 namespace {
@@ -21,6 +22,7 @@ using testing::CheckoutHarness;
 
 struct Scope {
     testing::ManualClockScope clock;
+    testing::AnimationRecordingScope recording;
     Scope() {
         ui::Application::shared().reset();
         ui::Animation::clearRecorded();

@@ -231,7 +231,7 @@ TEST_F(SliderWalletFaceTest, ElementFramesAndFontsPerDeviceGroup) {
         auto face = wallet->addViewCard(page, "card-visa", "***1111", "12/30", "CVC2", "ANA", "#07478E",
                                         "#fff", "#fff", false);
         EXPECT_EQ(face->frame(), (ui::Rect{-10, 0, 320, 180}));
-        EXPECT_EQ(face->layer().cornerRadius, 22);
+        EXPECT_EQ(face->layer().cornerRadius(), 22);
         EXPECT_EQ(face->backgroundColor(), colorFromHexString("#07478E"));
         EXPECT_EQ(face->viewWithTag(kFaceBrandImage)->frame(), g.brand);
         EXPECT_EQ(face->viewWithTag(kFaceRemoveButton)->frame(), g.close);
@@ -257,7 +257,7 @@ TEST_F(SliderWalletFaceTest, ElementFramesAndFontsPerDeviceGroup) {
         }
         ASSERT_TRUE(help);
         EXPECT_EQ(help->frame(), g.help);
-        EXPECT_EQ(help->layer().cornerRadius, 8);
+        EXPECT_EQ(help->layer().cornerRadius(), 8);
         EXPECT_EQ(help->title(ui::ControlState::normal), "?");
         EXPECT_EQ(help->titleLabel()->font().pointSize(), 11);
         // A saved card's face: brand and remove button shown, no camera, no logo row.

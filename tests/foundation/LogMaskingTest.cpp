@@ -79,6 +79,20 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhereverTheyStandInALine) {
          "11111111111",
          "mixed 4111\uFF11"
          "1******1111"},
+        // Groups joined the way forms, spreadsheets and pasted text join them.
+        {"no-break 4111\u00A01111\u00A01111\u00A01111", "no-break 4111\u00A011**\u00A0****\u00A01111"},
+        {"narrow 4111\u202F1111\u202F1111\u202F1111", "narrow 4111\u202F11**\u202F****\u202F1111"},
+        {"thin 4111\u20091111\u20091111\u20091111", "thin 4111\u200911**\u2009****\u20091111"},
+        {"tabs 4111\t1111\t1111\t1111", "tabs 4111\t11**\t****\t1111"},
+        {"dots 4111.1111.1111.1111", "dots 4111.11**.****.1111"},
+        {"slashes 4111/1111/1111/1111", "slashes 4111/11**/****/1111"},
+        {"mixed 4111 /1111\u00A0.1111\t-1111", "mixed 4111 /11**\u00A0.****\t-1111"},
+        {"three part 4111\t.\t1111\t.\t1111\t.\t1111", "three part 4111\t.\t1111\t.\t1111\t.\t1111"},
+        // Dates and amounts joined by them are digits like any other: in clear unless they hold a valid
+        // window.
+        {"due 12/2027 paid 3.50/12.00/7.25/1.10", "due 12/2027 paid 3.50/12.00/7.25/1.10"},
+        {"dates 12/2027 01/2030/2", "dates 12/2027 01/2030/2"},
+        {"amounts 1.50/2.75/3.20/4.05/10.00", "amounts 1.50/2.75/3.**/*.*5/10.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
     LogCapture capture;

@@ -23,9 +23,9 @@ TEST(DropDownRender, AnOpenListUnderItsButtonMatchesTheReference) {
     auto field = ui::Button::create({20, 24, 280, 36});
     field->setTitle("Tipo de documento");
     field->setTitleColor(ui::Color::darkGrayColor());
-    field->layer().borderWidth = 1;
-    field->layer().borderColor = ui::Color::lightGrayColor();
-    field->layer().cornerRadius = 4;
+    field->layer().setBorderWidth(1);
+    field->layer().setBorderColor(ui::Color::lightGrayColor());
+    field->layer().setCornerRadius(4);
     window->addSubview(field);
 
     auto dropDown = DropDown::create();

@@ -52,8 +52,8 @@ TEST_F(DropDownTest, ANewDropDownHasTheDocumentedDefaults) {
     settle();
     ASSERT_EQ(dropDown->subviews().size(), 2u);
     EXPECT_EQ(backdrop(*dropDown)->gestureRecognizers().size(), 1u);
-    EXPECT_EQ(container(*dropDown)->layer().shadowRadius, 8);
-    EXPECT_EQ(table(*dropDown)->layer().cornerRadius, 2);
+    EXPECT_EQ(container(*dropDown)->layer().shadowRadius(), 8);
+    EXPECT_EQ(table(*dropDown)->layer().cornerRadius(), 2);
     EXPECT_EQ(table(*dropDown)->rowHeight(), 44);
 }
 

@@ -27,8 +27,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // How the card-number scrub reads a log line: digits (ASCII and full-width), separators that may stand
-// between the digits of one number (blanks and dashes, ASCII, ideographic and full-width, as numbers are
-// typed and pasted from forms), and everything else.
+// between the digits of one number (blanks, tabs, dashes, dots and slashes; the no-break, narrow no-break,
+// thin and ideographic spaces and the full-width dash, as numbers are typed, formatted and pasted from
+// forms and documents), and everything else.
 struct Unit {
     enum Kind { other, digit, separator } kind = other;
     int value = 0;           // of a digit
@@ -38,14 +39,18 @@ struct Unit {
 Unit unitAt(std::string_view text, std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= '0' && c <= '9') return {Unit::digit, c - '0', 1};
-    if (c == ' ' || c == '-') return {Unit::separator, 0, 1};
-    if ((c == 0xEF || c == 0xE3) && i + 2 < text.size()) {
+    if (c == ' ' || c == '-' || c == '\t' || c == '.' || c == '/') return {Unit::separator, 0, 1};
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0)
+        return {Unit::separator, 0, 2};  // U+00A0
+    if ((c == 0xEF || c == 0xE3 || c == 0xE2) && i + 2 < text.size()) {
         const auto c1 = static_cast<unsigned char>(text[i + 1]);
         const auto c2 = static_cast<unsigned char>(text[i + 2]);
         if (c == 0xEF && c1 == 0xBC && c2 >= 0x90 && c2 <= 0x99)
             return {Unit::digit, c2 - 0x90, 3};                                     // U+FF10..
         if (c == 0xEF && c1 == 0xBC && c2 == 0x8D) return {Unit::separator, 0, 3};  // U+FF0D
         if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return {Unit::separator, 0, 3};  // U+3000
+        if (c == 0xE2 && c1 == 0x80 && (c2 == 0x89 || c2 == 0xAF))
+            return {Unit::separator, 0, 3};  // U+2009, U+202F
     }
     return {};
 }

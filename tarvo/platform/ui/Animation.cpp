@@ -5,6 +5,7 @@
 
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/ui/Layer.h"
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
@@ -62,6 +63,10 @@ struct AnimationEngine {
             new std::vector<std::shared_ptr<Animation>>();  // main thread only (tests read it)
         return *list;
     }
+    static bool& recording() {
+        static bool on = false;  // main thread only; tests switch it on
+        return on;
+    }
 
     static void deliver(std::function<void()> fn) {
         if (holds() > 0)
@@ -113,7 +118,7 @@ struct AnimationEngine {
     // A change inside an open transaction to a layer with implicit actions.
     static void implicitChange(Layer& layer, const char* key, const AnimationValue& from,
                                const AnimationValue& to) {
-        if (transactionSettings().empty() || !layer.hasImplicitActions) return;
+        if (transactionSettings().empty() || !layer.hasImplicitActions()) return;
         const TransactionSettings& settings = transactionSettings().back();
         if (settings.disableActions || settings.duration <= 0) return;
         auto animation = std::make_shared<Animation>();
@@ -196,6 +201,15 @@ bool Animation::repeatsForever() const {
     return std::isinf(repeatCount) || hasOption(options, AnimationOptions::repeat);
 }
 
+void Animation::setRecording(bool on) {
+    AnimationEngine::recording() = on;
+    if (!on) AnimationEngine::recorded().clear();
+}
+
+bool Animation::isRecording() {
+    return AnimationEngine::recording();
+}
+
 const std::vector<std::shared_ptr<Animation>>& Animation::recorded() {
     return AnimationEngine::recorded();
 }
@@ -223,6 +237,7 @@ void Animation::stop(bool finished) {
 // ---- Layer animation entry points
 
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string& key) {
+    TARVO_UI_MAIN_THREAD("Layer::addAnimation");
     if (!animation) return;
     AnimationEngine::hold();
     removeAnimation(key);
@@ -231,9 +246,11 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string
     animation->running_ = true;
     animation->beginTime_ = foundation::RunLoop::main().now() + animation->delay;
     animations_.emplace_back(key, animation);
-    auto& recorded = AnimationEngine::recorded();
-    if (recorded.size() >= 4096) recorded.erase(recorded.begin(), recorded.begin() + 1024);
-    recorded.push_back(animation);
+    if (AnimationEngine::recording()) {
+        auto& recorded = AnimationEngine::recorded();
+        if (recorded.size() >= 4096) recorded.erase(recorded.begin(), recorded.begin() + 1024);
+        recorded.push_back(animation);
+    }
     if (auto batch = animation->batch_) {
         batch->animations.push_back(animation);
         ++batch->outstanding;

@@ -88,7 +88,11 @@ class Animation : public std::enable_shared_from_this<Animation> {
     bool isRunning() const { return running_; }
     bool repeatsForever() const;
 
-    // Every animation added since the last `clearRecorded()`, in the order added (tests).
+    // Tests: while recording is on, every animation added since the last `clearRecorded()`, in the order
+    // added (at most the last few thousand). Off by default, so a host keeps no finished animation;
+    // switching it off forgets what was recorded.
+    static void setRecording(bool on);
+    static bool isRecording();
     static const std::vector<std::shared_ptr<Animation>>& recorded();
     static void clearRecorded();
 

@@ -82,9 +82,11 @@ void Application::enterForeground() {
 }
 
 Rect Application::keyboardFrame() {
-    const Rect screen = Screen::main().bounds();
+    // The key window turns with the device while the screen keeps its portrait bounds.
+    const auto window = shared().keyWindow();
+    const Rect area = window ? window->bounds() : Screen::main().bounds();
     constexpr double height = 216;
-    return {0, screen.maxY() - height, screen.width(), height};
+    return {area.minX(), area.maxY() - height, area.width(), height};
 }
 
 void Application::postKeyboardWillShow(Rect endFrame) {

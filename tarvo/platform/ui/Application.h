@@ -89,8 +89,8 @@ class Application {
     void enterBackground();
     void enterForeground();
 
-    // The keyboard's frame at the bottom of the main screen, and the notifications a first responder
-    // change posts.
+    // The keyboard's frame (window coordinates) at the bottom of the key window as it is now, turned or
+    // not (of the main screen without a key window), and the notifications a first responder change posts.
     static Rect keyboardFrame();
     void postKeyboardWillShow(Rect endFrame);
     void postKeyboardWillHide(Rect endFrame);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
@@ -29,6 +31,7 @@ std::shared_ptr<View> Layer::view() const {
 }
 
 void Layer::setBounds(const Rect& bounds) {
+    TARVO_UI_MAIN_THREAD("Layer::setBounds");
     if (bounds == bounds_) return;
     const Rect old = bounds_;
     changed("bounds", old, bounds);
@@ -37,20 +40,24 @@ void Layer::setBounds(const Rect& bounds) {
 }
 
 void Layer::setPosition(Point position) {
+    TARVO_UI_MAIN_THREAD("Layer::setPosition");
     if (position == position_) return;
     changed("position", position_, position);
     position_ = position;
 }
 
 void Layer::setAnchorPoint(Point anchor) {
+    TARVO_UI_MAIN_THREAD("Layer::setAnchorPoint");
     anchorPoint_ = anchor;
 }
 
 void Layer::setZPosition(double z) {
+    TARVO_UI_MAIN_THREAD("Layer::setZPosition");
     zPosition_ = z;
 }
 
 void Layer::setTransform(const AffineTransform& transform) {
+    TARVO_UI_MAIN_THREAD("Layer::setTransform");
     if (transform == transform_) return;
     changed("transform", transform_, transform);
     transform_ = transform;
@@ -62,6 +69,7 @@ Rect Layer::frame() const {
 }
 
 void Layer::setFrame(const Rect& frame) {
+    TARVO_UI_MAIN_THREAD("Layer::setFrame");
     Size size = frame.size;
     if (!transform_.isIdentity()) {
         // Only a pure scale can be undone; otherwise the size stays and the frame only places the layer.
@@ -89,20 +97,73 @@ Point Layer::convertFromParent(Point parent) const {
 }
 
 void Layer::setOpacity(double opacity) {
+    TARVO_UI_MAIN_THREAD("Layer::setOpacity");
     if (opacity == opacity_) return;
     changed("opacity", opacity_, opacity);
     opacity_ = opacity;
 }
 
 void Layer::setHidden(bool hidden) {
+    TARVO_UI_MAIN_THREAD("Layer::setHidden");
     hidden_ = hidden;
 }
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
+    TARVO_UI_MAIN_THREAD("Layer::setBackgroundColor");
     if (color == backgroundColor_) return;
     changed("backgroundColor", backgroundColor_.value_or(Color::clearColor()),
             color.value_or(Color::clearColor()));
     backgroundColor_ = color;
+}
+
+void Layer::setHasImplicitActions(bool on) {
+    TARVO_UI_MAIN_THREAD("Layer::setHasImplicitActions");
+    hasImplicitActions_ = on;
+}
+
+void Layer::setCornerRadius(double radius) {
+    TARVO_UI_MAIN_THREAD("Layer::setCornerRadius");
+    cornerRadius_ = radius;
+}
+
+void Layer::setMasksToBounds(bool masks) {
+    TARVO_UI_MAIN_THREAD("Layer::setMasksToBounds");
+    masksToBounds_ = masks;
+}
+
+void Layer::setBorderWidth(double width) {
+    TARVO_UI_MAIN_THREAD("Layer::setBorderWidth");
+    borderWidth_ = width;
+}
+
+void Layer::setBorderColor(Color color) {
+    TARVO_UI_MAIN_THREAD("Layer::setBorderColor");
+    borderColor_ = color;
+}
+
+void Layer::setShadowColor(Color color) {
+    TARVO_UI_MAIN_THREAD("Layer::setShadowColor");
+    shadowColor_ = color;
+}
+
+void Layer::setShadowOpacity(double opacity) {
+    TARVO_UI_MAIN_THREAD("Layer::setShadowOpacity");
+    shadowOpacity_ = opacity;
+}
+
+void Layer::setShadowOffset(Size offset) {
+    TARVO_UI_MAIN_THREAD("Layer::setShadowOffset");
+    shadowOffset_ = offset;
+}
+
+void Layer::setShadowRadius(double radius) {
+    TARVO_UI_MAIN_THREAD("Layer::setShadowRadius");
+    shadowRadius_ = radius;
+}
+
+void Layer::setShadowPath(std::shared_ptr<BezierPath> path) {
+    TARVO_UI_MAIN_THREAD("Layer::setShadowPath");
+    shadowPath_ = std::move(path);
 }
 
 void Layer::geometryChanged(const Rect& oldBounds) {
@@ -122,6 +183,7 @@ std::vector<std::string> Layer::animationKeys() const {
 }
 
 void Layer::removeAnimation(const std::string& key) {
+    TARVO_UI_MAIN_THREAD("Layer::removeAnimation");
     auto it =
         std::find_if(animations_.begin(), animations_.end(), [&](const auto& e) { return e.first == key; });
     if (it == animations_.end()) return;
@@ -131,6 +193,7 @@ void Layer::removeAnimation(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+    TARVO_UI_MAIN_THREAD("Layer::removeAllAnimations");
     auto running = std::move(animations_);
     animations_.clear();
     for (auto& entry : running) entry.second->stop(false);

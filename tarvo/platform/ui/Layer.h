@@ -17,7 +17,8 @@ class View;
 
 // The model of what a view shows: geometry (bounds, position, anchor point, transform, z-position),
 // appearance (opacity, background, corner radius, border, shadow) and running animations by key.
-// A view owns its layer and reads its geometry from it.
+// A view owns its layer and reads its geometry from it. Like the view, it belongs to the main thread:
+// every setter is checked (see MainThread.h).
 class Layer : public std::enable_shared_from_this<Layer> {
   public:
     Layer() = default;
@@ -61,18 +62,28 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
     // A free-standing layer of the platform animates its changes inside a transaction; a view's own
     // layer does not. Off by default, since every layer here backs a view.
-    bool hasImplicitActions = false;
+    bool hasImplicitActions() const { return hasImplicitActions_; }
+    void setHasImplicitActions(bool on);
 
-    double cornerRadius = 0;
-    bool masksToBounds = false;
-    double borderWidth = 0;
-    Color borderColor = Color::blackColor();
-    Color shadowColor = Color::blackColor();
-    double shadowOpacity = 0;
-    Size shadowOffset{0, -3};
-    double shadowRadius = 3;
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool masks);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    Color borderColor() const { return borderColor_; }
+    void setBorderColor(Color color);
+    Color shadowColor() const { return shadowColor_; }
+    void setShadowColor(Color color);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double opacity);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double radius);
     // The outline the shadow follows (the bounds when none).
-    std::shared_ptr<BezierPath> shadowPath;
+    const std::shared_ptr<BezierPath>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::shared_ptr<BezierPath> path);
 
     // Adds `animation` under `key`, replacing (and stopping with finished == false) one already there.
     void addAnimation(std::shared_ptr<Animation> animation, const std::string& key);
@@ -97,6 +108,16 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double opacity_ = 1;
     bool hidden_ = false;
     std::optional<Color> backgroundColor_;
+    bool hasImplicitActions_ = false;
+    double cornerRadius_ = 0;
+    bool masksToBounds_ = false;
+    double borderWidth_ = 0;
+    Color borderColor_ = Color::blackColor();
+    Color shadowColor_ = Color::blackColor();
+    double shadowOpacity_ = 0;
+    Size shadowOffset_{0, -3};
+    double shadowRadius_ = 3;
+    std::shared_ptr<BezierPath> shadowPath_;
     std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
 };
 

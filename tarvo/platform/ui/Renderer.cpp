@@ -44,13 +44,13 @@ std::vector<View*> drawingOrder(const View& view) {
 void drawLayer(View& view, GraphicsContext& context, bool withShadow);
 
 bool castsShadow(const Layer& layer) {
-    return layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0;
+    return layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0;
 }
 
 Shadow layerShadow(const Layer& layer) {
-    const Color color = layer.shadowColor.withAlphaComponent(layer.shadowColor.alpha *
-                                                             std::clamp(layer.shadowOpacity, 0.0, 1.0));
-    return {layer.shadowOffset, std::max(0.0, layer.shadowRadius), color};
+    const Color color = layer.shadowColor().withAlphaComponent(layer.shadowColor().alpha *
+                                                               std::clamp(layer.shadowOpacity(), 0.0, 1.0));
+    return {layer.shadowOffset(), std::max(0.0, layer.shadowRadius()), color};
 }
 
 // What casts the shadow: the shadow path, else a filled card or panel's outline (the usual case), else
@@ -58,7 +58,7 @@ Shadow layerShadow(const Layer& layer) {
 enum class ShadowShape { path, outline, content };
 
 ShadowShape shadowShape(const View& view) {
-    if (view.layer().shadowPath) return ShadowShape::path;
+    if (view.layer().shadowPath()) return ShadowShape::path;
     if (view.backgroundColor() && view.backgroundColor()->alpha > 0) return ShadowShape::outline;
     return ShadowShape::content;
 }
@@ -68,14 +68,14 @@ Rect shadowShapeBounds(const View& view) {
     const Layer& layer = view.layer();
     switch (shadowShape(view)) {
         case ShadowShape::path:
-            return layer.shadowPath->bounds();
+            return layer.shadowPath()->bounds();
         case ShadowShape::outline:
             return layer.bounds();
         case ShadowShape::content:
             break;
     }
     Rect area = layer.bounds();
-    if (!layer.masksToBounds) {
+    if (!layer.masksToBounds()) {
         for (const auto& sub : view.subviews()) area = area.unionWith(sub->frame());
     }
     return area;
@@ -87,12 +87,12 @@ void drawLayerShadow(View& view, GraphicsContext& context) {
     const Rect area = shadowShapeBounds(view);
     switch (shadowShape(view)) {
         case ShadowShape::path: {
-            const BezierPath& shape = *layer.shadowPath;
+            const BezierPath& shape = *layer.shadowPath();
             context.castShadow(shadow, area, [&](GraphicsContext& mask) { mask.fill(shape); });
             return;
         }
         case ShadowShape::outline: {
-            const BezierPath shape = outline(layer.bounds(), layer.cornerRadius);
+            const BezierPath shape = outline(layer.bounds(), layer.cornerRadius());
             context.castShadow(shadow, area, [&](GraphicsContext& mask) { mask.fill(shape); });
             return;
         }
@@ -131,7 +131,7 @@ std::optional<Rect> drawingBox(const View& view, const AffineTransform& toDevice
     const Layer& layer = view.layer();
     // Background, own drawing and border stay inside the bounds; only a border wider than half the
     // bounds strokes past them.
-    const double border = std::max(0.0, layer.borderWidth);
+    const double border = std::max(0.0, layer.borderWidth());
     Rect box = toDevice.apply(layer.bounds().insetBy(-border, -border));
     if (withShadow && castsShadow(layer)) {
         box = box.unionWith(
@@ -139,7 +139,7 @@ std::optional<Rect> drawingBox(const View& view, const AffineTransform& toDevice
     }
     if (!isFinite(box)) return std::nullopt;
     // Subviews of a masking view are clipped to its bounds; the others may lie anywhere.
-    if (layer.masksToBounds) return box;
+    if (layer.masksToBounds()) return box;
     for (const auto& sub : view.subviews()) {
         if (holds(box, limit)) break;
         const Layer& subLayer = sub->layer();
@@ -154,7 +154,7 @@ std::optional<Rect> drawingBox(const View& view, const AffineTransform& toDevice
 void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
     Layer& layer = view.layer();
     const Rect bounds = layer.bounds();
-    const double radius = std::max(0.0, layer.cornerRadius);
+    const double radius = std::max(0.0, layer.cornerRadius());
     const double alpha = std::isnan(layer.opacity()) ? 0 : std::clamp(layer.opacity(), 0.0, 1.0);
     const bool group = alpha < 1;
     if (group) {
@@ -173,7 +173,7 @@ void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
 
     // The view's own drawing lives in its bounds, and in the rounded outline when it masks.
     context.save();
-    clipToLayer(context, bounds, layer.masksToBounds ? radius : 0);
+    clipToLayer(context, bounds, layer.masksToBounds() ? radius : 0);
     {
         const GraphicsContext::Scope current(context);
         view.draw(context, bounds);
@@ -182,17 +182,17 @@ void drawLayer(View& view, GraphicsContext& context, bool withShadow) {
 
     if (!view.subviews().empty()) {
         context.save();
-        if (layer.masksToBounds) clipToLayer(context, bounds, radius);
+        if (layer.masksToBounds()) clipToLayer(context, bounds, radius);
         for (View* sub : drawingOrder(view)) Renderer::drawView(*sub, context);
         context.restore();
     }
 
-    if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
+    if (layer.borderWidth() > 0 && layer.borderColor().alpha > 0) {
         // Inside the bounds, over the content and the subviews.
-        const double w = layer.borderWidth;
+        const double w = layer.borderWidth();
         BezierPath border = outline(bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2));
         border.lineWidth = w;
-        context.setStrokeColor(layer.borderColor);
+        context.setStrokeColor(layer.borderColor());
         context.stroke(border);
     }
 

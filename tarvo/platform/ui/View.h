@@ -97,10 +97,10 @@ class View : public std::enable_shared_from_this<View> {
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
     virtual void tintColorDidChange() {}
-    bool clipsToBounds() const { return layer_->masksToBounds; }
+    bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) {
         TARVO_UI_MAIN_THREAD("View::setClipsToBounds");
-        layer_->masksToBounds = clips;
+        layer_->setMasksToBounds(clips);
     }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);

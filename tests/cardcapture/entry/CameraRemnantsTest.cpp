@@ -175,10 +175,10 @@ TEST(ResourceTest, BoltPathButtonAndImages) {
 
     auto button = CardCaptureResource::lightButton();
     EXPECT_EQ(button->buttonType(), ui::ButtonType::custom);
-    EXPECT_EQ(button->layer().cornerRadius, 4);
+    EXPECT_EQ(button->layer().cornerRadius(), 4);
     EXPECT_TRUE(button->clipsToBounds());
-    EXPECT_EQ(button->layer().borderWidth, 1);
-    EXPECT_EQ(button->layer().borderColor, ui::Color::white(0.8));
+    EXPECT_EQ(button->layer().borderWidth(), 1);
+    EXPECT_EQ(button->layer().borderColor(), ui::Color::white(0.8));
     EXPECT_EQ(button->backgroundColor(), ui::Color::white(0.3, 1));
     ASSERT_NE(button->currentImage(), nullptr);
     EXPECT_GE(button->frame().width(), 20);

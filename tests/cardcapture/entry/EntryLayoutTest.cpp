@@ -102,6 +102,38 @@ TEST_F(EntryScreenTest, RotationKeepsTheFocusedFieldAndRelaysOutOnlyWhenTheHeigh
     for (const auto& field : entry->visibleTextFields) EXPECT_FALSE(field->isEditing());
 }
 
+TEST_F(EntryScreenTest, TheKeyboardInsetFollowsTheWindowThroughARotationAndBack) {
+    auto capture = present(checkoutOptions, ui::ModalPresentationStyle::fullScreen, {375, 667});
+    auto entry = entryOf(*capture);
+    const auto& field = entry->numberTextField;
+    ASSERT_TRUE(field->isEditing());
+    // Turns the window and waits, frame by frame, until the field has the keyboard again.
+    auto rotate = [&](ui::InterfaceOrientation orientation) {
+        window->rotateToInterfaceOrientation(orientation, 0.3);
+        ASSERT_FALSE(field->isEditing());
+        for (int frame = 0; frame < 120 && !field->isEditing(); ++frame) ui.advance(1.0 / 60);
+        ASSERT_TRUE(field->isEditing());
+    };
+    // The keyboard covers the bottom 216 points of the window as it is now, whichever way it stands.
+    auto expectKeyboardInset = [&] {
+        const ui::Rect scroll =
+            entry->scrollView->convert(entry->scrollView->bounds(), static_cast<const ui::View*>(nullptr));
+        ASSERT_EQ(scroll.maxY(), window->bounds().height());
+        EXPECT_EQ(entry->scrollView->contentInset().bottom, 216);
+        EXPECT_EQ(entry->scrollView->scrollIndicatorInsets.bottom, 216);
+    };
+    testing::postKeyboardWillShow();
+    expectKeyboardInset();
+
+    rotate(ui::InterfaceOrientation::landscapeLeft);
+    ASSERT_EQ(window->bounds().size, (ui::Size{667, 375}));
+    expectKeyboardInset();
+
+    rotate(ui::InterfaceOrientation::portrait);
+    ASSERT_EQ(window->bounds().size, (ui::Size{375, 667}));
+    expectKeyboardInset();
+}
+
 TEST_F(EntryScreenTest, AppearingOutOfStepWithTheDeviceAnnouncesTheDeviceOrientation) {
     int posted = 0;
     auto token = foundation::NotificationCenter::defaultCenter().addObserver(

@@ -43,6 +43,7 @@
 #include "tarvo/platform/ui/NavigationController.h"
 #include "tarvo/platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ui/UiTestScope.h"
 #include "tools/engine-sim/EngineSimulator.h"
 
 namespace tarvo::testing {
@@ -162,6 +163,7 @@ class CheckoutHarness {
   private:
     Options options_;
     ManualClockScope clock_;
+    AnimationRecordingScope recording_;
     TemporaryHome home_;
     std::shared_ptr<HostDelegate> delegate_;
     std::shared_ptr<ui::Window> window_;

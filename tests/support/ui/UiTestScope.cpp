@@ -16,6 +16,16 @@ void clean() {
 
 }  // namespace
 
+AnimationRecordingScope::AnimationRecordingScope() : previous_(ui::Animation::isRecording()) {
+    ui::Animation::clearRecorded();
+    ui::Animation::setRecording(true);
+}
+
+AnimationRecordingScope::~AnimationRecordingScope() {
+    ui::Animation::clearRecorded();
+    ui::Animation::setRecording(previous_);
+}
+
 UiTestScope::UiTestScope() {
     clean();
 }

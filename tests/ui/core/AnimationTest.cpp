@@ -41,6 +41,27 @@ TEST_F(Animations, ModelValuesAreFinalAtOnceAndCompletionWaitsForTheClock) {
     ASSERT_EQ(Animation::recorded().size(), 1u);
 }
 
+// A host keeps no list of what it animated: animations that are over are let go.
+TEST(AnimationRecording, OffByDefaultSoFinishedAnimationsAreLetGo) {
+    testing::ManualClockScope clock;
+    ASSERT_FALSE(Animation::isRecording());
+    auto view = View::create({0, 0, 100, 100});
+    std::vector<std::weak_ptr<Animation>> made;
+    for (int i = 0; i < 20; ++i) {
+        View::animate(0.25, [&] {
+            view->setAlpha(i % 2 == 0 ? 0 : 1);
+            view->setCenter({double(i), 0});
+        });
+        made.push_back(view->layer().animation("opacity"));
+        made.push_back(view->layer().animation("position"));
+        ASSERT_FALSE(made.end()[-1].expired());
+        ASSERT_FALSE(made.end()[-2].expired());
+        clock.advance(0.3);
+    }
+    EXPECT_TRUE(Animation::recorded().empty());
+    for (const auto& animation : made) EXPECT_TRUE(animation.expired());
+}
+
 TEST_F(Animations, ZeroDurationCompletesOnTheNextPassWithoutAnimating) {
     View::animate(
         0,

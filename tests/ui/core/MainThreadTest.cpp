@@ -30,23 +30,104 @@ TEST(MainThreadDeathTest, EveryMutatorOfTheTreeAndOfWhatIsDrawnIsChecked) {
         const char* name;
         std::function<void(View& parent, const std::shared_ptr<View>& child)> change;
     };
+    // What MainThread.h lists as checked, one row each.
     const Case cases[] = {
-        {"View::setHidden", [](View&, const auto& child) { child->setHidden(true); }},
-        {"View::setAlpha", [](View&, const auto& child) { child->setAlpha(0.5); }},
-        {"View::setBackgroundColor",
-         [](View&, const auto& child) { child->setBackgroundColor(Color::redColor()); }},
-        {"View::setCenter",
-         [](View&, const auto& child) {
-             child->setCenter({1, 1});
-         }},
+        // The tree.
+        {"View::addSubview", [](View& parent, const auto& child) { parent.addSubview(child); }},
+        {"View::insertSubview", [](View& parent, const auto& child) { parent.insertSubview(child, 0); }},
+        {"View::insertSubview",
+         [](View& parent, const auto& child) { parent.insertSubview(child, child, true); }},
+        {"View::removeFromSuperview", [](View&, const auto& child) { child->removeFromSuperview(); }},
         {"View::bringSubviewToFront",
          [](View& parent, const auto& child) { parent.bringSubviewToFront(child); }},
         {"View::sendSubviewToBack", [](View& parent, const auto& child) { parent.sendSubviewToBack(child); }},
         {"View::exchangeSubview", [](View& parent, const auto&) { parent.exchangeSubview(0, 0); }},
-        {"View::setNeedsDisplay", [](View&, const auto& child) { child->setNeedsDisplay(); }},
-        {"View::setNeedsLayout", [](View&, const auto& child) { child->setNeedsLayout(); }},
+        // Geometry.
+        {"View::setFrame",
+         [](View&, const auto& child) {
+             child->setFrame({1, 1, 2, 2});
+         }},
+        {"View::setBounds",
+         [](View&, const auto& child) {
+             child->setBounds({0, 0, 2, 2});
+         }},
+        {"View::setCenter",
+         [](View&, const auto& child) {
+             child->setCenter({1, 1});
+         }},
+        {"View::setTransform",
+         [](View&, const auto& child) { child->setTransform(AffineTransform::makeScale(2, 2)); }},
+        // What is drawn.
+        {"View::setHidden", [](View&, const auto& child) { child->setHidden(true); }},
+        {"View::setAlpha", [](View&, const auto& child) { child->setAlpha(0.5); }},
+        {"View::setBackgroundColor",
+         [](View&, const auto& child) { child->setBackgroundColor(Color::redColor()); }},
+        {"View::setTintColor", [](View&, const auto& child) { child->setTintColor(Color::redColor()); }},
+        {"View::setContentMode",
+         [](View&, const auto& child) { child->setContentMode(ContentMode::center); }},
         {"View::setClipsToBounds", [](View&, const auto& child) { child->setClipsToBounds(true); }},
+        {"View::setOpaque", [](View&, const auto& child) { child->setOpaque(false); }},
+        {"View::setNeedsDisplay", [](View&, const auto& child) { child->setNeedsDisplay(); }},
+        // Layout and constraints.
+        {"View::setNeedsLayout", [](View&, const auto& child) { child->setNeedsLayout(); }},
+        {"View::layoutIfNeeded", [](View&, const auto& child) { child->layoutIfNeeded(); }},
+        {"View::sizeToFit", [](View&, const auto& child) { child->sizeToFit(); }},
+        {"View::setAutoresizingMask",
+         [](View&, const auto& child) { child->setAutoresizingMask(AutoresizingMask::flexibleWidth); }},
+        {"View::setAutoresizesSubviews",
+         [](View&, const auto& child) { child->setAutoresizesSubviews(false); }},
+        {"View::invalidateIntrinsicContentSize",
+         [](View&, const auto& child) { child->invalidateIntrinsicContentSize(); }},
+        {"View::setNeedsUpdateConstraints",
+         [](View&, const auto& child) { child->setNeedsUpdateConstraints(); }},
+        {"View::updateConstraintsIfNeeded",
+         [](View&, const auto& child) { child->updateConstraintsIfNeeded(); }},
+        {"View::setTranslatesAutoresizingMaskIntoConstraints",
+         [](View&, const auto& child) { child->setTranslatesAutoresizingMaskIntoConstraints(false); }},
+        {"View::addConstraint", [](View&, const auto& child) { child->addConstraint(nullptr); }},
+        {"View::removeConstraint", [](View&, const auto& child) { child->removeConstraint(nullptr); }},
+        // Gestures, the first responder, tag and interaction.
+        {"View::addGestureRecognizer",
+         [](View&, const auto& child) { child->addGestureRecognizer(nullptr); }},
+        {"View::removeGestureRecognizer",
+         [](View&, const auto& child) { child->removeGestureRecognizer(nullptr); }},
+        {"View::becomeFirstResponder", [](View&, const auto& child) { child->becomeFirstResponder(); }},
+        {"View::resignFirstResponder", [](View&, const auto& child) { child->resignFirstResponder(); }},
+        {"View::endEditing", [](View&, const auto& child) { child->endEditing(true); }},
         {"View::setTag", [](View&, const auto& child) { child->setTag(7); }},
+        {"View::setUserInteractionEnabled",
+         [](View&, const auto& child) { child->setUserInteractionEnabled(false); }},
+        // The layer a view hands out: the same state, reached around the view's own setters.
+        {"Layer::setBounds", [](View&, const auto& child) { child->layer().setBounds({0, 0, 2, 2}); }},
+        {"Layer::setPosition", [](View&, const auto& child) { child->layer().setPosition({1, 1}); }},
+        {"Layer::setAnchorPoint", [](View&, const auto& child) { child->layer().setAnchorPoint({0, 0}); }},
+        {"Layer::setZPosition", [](View&, const auto& child) { child->layer().setZPosition(1); }},
+        {"Layer::setTransform",
+         [](View&, const auto& child) { child->layer().setTransform(AffineTransform::makeScale(2, 2)); }},
+        {"Layer::setFrame", [](View&, const auto& child) { child->layer().setFrame({1, 1, 2, 2}); }},
+        {"Layer::setOpacity", [](View&, const auto& child) { child->layer().setOpacity(0.5); }},
+        {"Layer::setHidden", [](View&, const auto& child) { child->layer().setHidden(true); }},
+        {"Layer::setBackgroundColor",
+         [](View&, const auto& child) { child->layer().setBackgroundColor(Color::redColor()); }},
+        {"Layer::setHasImplicitActions",
+         [](View&, const auto& child) { child->layer().setHasImplicitActions(true); }},
+        {"Layer::setCornerRadius", [](View&, const auto& child) { child->layer().setCornerRadius(4); }},
+        {"Layer::setMasksToBounds", [](View&, const auto& child) { child->layer().setMasksToBounds(true); }},
+        {"Layer::setBorderWidth", [](View&, const auto& child) { child->layer().setBorderWidth(1); }},
+        {"Layer::setBorderColor",
+         [](View&, const auto& child) { child->layer().setBorderColor(Color::redColor()); }},
+        {"Layer::setShadowColor",
+         [](View&, const auto& child) { child->layer().setShadowColor(Color::redColor()); }},
+        {"Layer::setShadowOpacity", [](View&, const auto& child) { child->layer().setShadowOpacity(0.5); }},
+        {"Layer::setShadowOffset", [](View&, const auto& child) { child->layer().setShadowOffset({1, 1}); }},
+        {"Layer::setShadowRadius", [](View&, const auto& child) { child->layer().setShadowRadius(1); }},
+        {"Layer::setShadowPath", [](View&, const auto& child) { child->layer().setShadowPath(nullptr); }},
+        {"Layer::addAnimation",
+         [](View&,
+            const auto& child) { child->layer().addAnimation(BasicAnimation::create("contents"), "k"); }},
+        {"Layer::removeAnimation", [](View&, const auto& child) { child->layer().removeAnimation("k"); }},
+        {"Layer::removeAllAnimations",
+         [](View&, const auto& child) { child->layer().removeAllAnimations(); }},
     };
     for (const auto& c : cases) {
         EXPECT_DEATH(

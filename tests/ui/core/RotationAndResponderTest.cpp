@@ -63,6 +63,20 @@ TEST(RotationTest, RotationWrapsTheSizeChangeAndMovesTheStatusBarOrientation) {
     EXPECT_EQ(child->supportedInterfaceOrientations(), 26u);
 }
 
+TEST(RotationTest, TheKeyboardRisesFromTheBottomOfTheKeyWindowAsItStandsNow) {
+    testing::UiTestScope scope;
+    // Without a key window, the screen's bottom.
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+    auto window = testing::presentInWindow(ViewController::create(), Size{375, 667});
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+    window->rotateToInterfaceOrientation(InterfaceOrientation::landscapeLeft, 0.3);
+    scope.advance(0.4);
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 375 - 216, 667, 216}));
+    window->rotateToInterfaceOrientation(InterfaceOrientation::portrait, 0.3);
+    scope.advance(0.4);
+    EXPECT_EQ(Application::keyboardFrame(), (Rect{0, 667 - 216, 375, 216}));
+}
+
 TEST(RotationTest, StatusBarChangesRememberHowTheyWereMade) {
     testing::UiTestScope scope;
     auto& app = Application::shared();
@@ -117,7 +131,7 @@ TEST(ResponderTest, TheChainRunsThroughViewsControllersParentsAndPresenters) {
 TEST(TransactionTest, ImplicitActionsFollowTheTransactionDurationUnlessDisabled) {
     testing::UiTestScope scope;
     auto free = View::create({0, 0, 10, 10});
-    free->layer().hasImplicitActions = true;
+    free->layer().setHasImplicitActions(true);
     auto own = View::create({0, 0, 10, 10});
 
     EXPECT_EQ(Transaction::animationDuration(), Transaction::defaultAnimationDuration);

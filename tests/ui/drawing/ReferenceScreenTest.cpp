@@ -60,12 +60,12 @@ std::shared_ptr<View> smallScreen() {
 
     auto card = View::create({16, 44, 120, 76});
     card->setBackgroundColor(rgb(0xECF0F1));
-    card->layer().cornerRadius = 12;
-    card->layer().borderWidth = 2;
-    card->layer().borderColor = rgb(0x585F65);
-    card->layer().shadowOpacity = 0.3;
-    card->layer().shadowOffset = {0, 2};
-    card->layer().shadowRadius = 3;
+    card->layer().setCornerRadius(12);
+    card->layer().setBorderWidth(2);
+    card->layer().setBorderColor(rgb(0x585F65));
+    card->layer().setShadowOpacity(0.3);
+    card->layer().setShadowOffset({0, 2});
+    card->layer().setShadowRadius(3);
     root->addSubview(card);
     auto brand = ImageView::create({10, 10, 48, 30});
     brand->setImage(Image::named("card-visa"));
@@ -87,7 +87,7 @@ std::shared_ptr<View> smallScreen() {
     pay->setTitle("Pagar S/ 25.00");
     pay->setTitleColor(Color::whiteColor());
     pay->setBackgroundColor(rgb(0x07478E));
-    pay->layer().cornerRadius = 8;
+    pay->layer().setCornerRadius(8);
     root->addSubview(pay);
 
     root->layoutIfNeeded();

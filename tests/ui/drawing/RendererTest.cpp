@@ -91,7 +91,7 @@ TEST_F(RendererTest, DrawsByZPositionThenOrder) {
 
 TEST_F(RendererTest, ClipsToRoundedBoundsOnlyWhenMasking) {
     auto card = box({5, 5, 30, 30}, kBlue);
-    card->layer().cornerRadius = 10;
+    card->layer().setCornerRadius(10);
     box({-5, -5, 40, 20}, kRed, card);  // spills over the top edge
     expectColor(at(6, 1), kRed);        // not masked: drawn outside the card
 
@@ -106,8 +106,8 @@ TEST_F(RendererTest, ClipsToRoundedBoundsOnlyWhenMasking) {
 
 TEST_F(RendererTest, BordersLieInsideTheBoundsOverTheSubviews) {
     auto framed = box({10, 10, 20, 20}, kGreen);
-    framed->layer().borderWidth = 3;
-    framed->layer().borderColor = kBlue;
+    framed->layer().setBorderWidth(3);
+    framed->layer().setBorderColor(kBlue);
     box({0, 0, 20, 20}, kRed, framed);
     expectColor(at(11, 20), kBlue);
     expectColor(at(20, 20), kRed);
@@ -116,9 +116,9 @@ TEST_F(RendererTest, BordersLieInsideTheBoundsOverTheSubviews) {
 
 TEST_F(RendererTest, ShadowsFollowTheOutlineOrTheContent) {
     auto card = box({10, 5, 20, 20}, kWhite);
-    card->layer().shadowOpacity = 1;
-    card->layer().shadowRadius = 0;
-    card->layer().shadowOffset = {0, 4};
+    card->layer().setShadowOpacity(1);
+    card->layer().setShadowRadius(0);
+    card->layer().setShadowOffset({0, 4});
     expectColor(at(20, 27), Color::blackColor());
     expectColor(at(20, 31), kWhite);
     expectColor(at(20, 20), kWhite);
@@ -132,7 +132,7 @@ TEST_F(RendererTest, ShadowsFollowTheOutlineOrTheContent) {
 
     // A shadow path overrides both: the child casts nothing, the path's square does.
     image.reset();
-    card->layer().shadowPath = std::make_shared<BezierPath>(BezierPath::rect({10, 10, 10, 10}));
+    card->layer().setShadowPath(std::make_shared<BezierPath>(BezierPath::rect({10, 10, 10, 10})));
     expectColor(at(15, 17), kWhite);
     expectColor(at(25, 25), Color::blackColor());
     expectColor(at(15, 10), kRed);
@@ -227,17 +227,17 @@ TEST_F(RendererTest, TranslucentViewsShowAllThatTheirSubtreeDraws) {
          }},
         {"its own blurred shadow",
          [](View& faded) {
-             faded.layer().shadowOpacity = 0.8;
-             faded.layer().shadowRadius = 3;
-             faded.layer().shadowOffset = {2.5, 4.25};
+             faded.layer().setShadowOpacity(0.8);
+             faded.layer().setShadowRadius(3);
+             faded.layer().setShadowOffset({2.5, 4.25});
          }},
         {"a turned and scaled grandchild with a shadow, past the edges",
          [](View& faded) {
              auto child = View::create({8, 8, 4, 4});
              auto grandchild = View::create({-3, -3, 9, 5});
              grandchild->setBackgroundColor(kGreen);
-             grandchild->layer().shadowOpacity = 1;
-             grandchild->layer().shadowRadius = 1.5;
+             grandchild->layer().setShadowOpacity(1);
+             grandchild->layer().setShadowRadius(1.5);
              grandchild->setTransform(
                  AffineTransform::makeRotation(0.6).concatenating(AffineTransform::makeScale(1.7, 1.3)));
              child->addSubview(grandchild);
@@ -246,15 +246,15 @@ TEST_F(RendererTest, TranslucentViewsShowAllThatTheirSubtreeDraws) {
         {"turned itself, with a border wider than its height",
          [](View& faded) {
              faded.setFrame({10, 14, 14, 1.5});
-             faded.layer().borderWidth = 2;
-             faded.layer().borderColor = kBlue;
+             faded.layer().setBorderWidth(2);
+             faded.layer().setBorderColor(kBlue);
              faded.setTransform(AffineTransform::makeRotation(0.3));
          }},
         {"a faded child past the edges inside it",
          [](View& faded) {
              auto child = View::create({12, -5, 12, 12});
              child->setBackgroundColor(kBlue);
-             child->layer().cornerRadius = 4;
+             child->layer().setCornerRadius(4);
              child->setAlpha(0.6);
              faded.addSubview(child);
          }},
