@@ -42,6 +42,9 @@ struct Fixture {
         loop.runUntilIdle();
     }
     ~Fixture() {
+        // The application keeps shown windows alive and lays them out on every pass: hide this one so
+        // it goes with the fixture instead of slowing every later benchmark in the process.
+        window->setHidden(true);
         window.reset();
         host.reset();
         foundation::RunLoop::main().reset();
