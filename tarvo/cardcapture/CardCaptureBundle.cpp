@@ -105,7 +105,8 @@ bool unpackedBundleIsSound(const std::string& cachesPath) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info {};
-        if (::fstatat(bundle.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+        if (::fstatat(bundle.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(info.st_mode)) {
             sound = false;
             break;
         }
