@@ -27,6 +27,37 @@ using foundation::UrlRequest;
 using foundation::UrlSession;
 using foundation::UrlSessionResult;
 
+// What a completion saw, counted; the session's promise is that it runs exactly once.
+struct Completions {
+    std::atomic<int> calls{0};
+    std::mutex mutex;
+    std::vector<UrlSessionResult> results;
+    std::vector<std::thread::id> threads;
+
+    std::condition_variable changed;
+
+    UrlSession::CompletionHandler handler() {
+        return [this](UrlSessionResult result) {
+            std::lock_guard lock(mutex);
+            results.push_back(std::move(result));
+            threads.push_back(std::this_thread::get_id());
+            ++calls;
+            changed.notify_all();
+        };
+    }
+    // Waits (bounded) for `count` completions that run on the session's workers.
+    bool waitFor(int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls.load() >= count; });
+    }
+    // Pumps the main run loop until `count` completions ran (bounded), then once more for a stray one.
+    bool pumpUntil(int count) {
+        const bool reached = foundation::RunLoop::main().runUntil([&] { return calls.load() >= count; }, 10);
+        foundation::RunLoop::main().runUntilIdle();
+        return reached;
+    }
+};
+
 class UrlSessionTest : public EngineTest {
   protected:
     UrlSession::Configuration configuration(double timeout = 10) {
@@ -56,6 +87,16 @@ class UrlSessionTest : public EngineTest {
             return UrlSessionResult{std::nullopt, std::nullopt, foundation::UrlError{}};
         }
         return future.get();
+    }
+
+    // A request the simulator never answers, holding the session's only transfer slot.
+    std::shared_ptr<foundation::UrlSessionDataTask> occupyTheOnlySlot(UrlSession& session,
+                                                                      Completions& busy) {
+        simulator().setFault("/hang", Fault::neverAnswer());
+        auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
+        hanging->resume();
+        EXPECT_TRUE(simulator().waitForRequests(1, 10));
+        return hanging;
     }
 };
 
@@ -186,37 +227,6 @@ TEST_F(UrlSessionTest, CancellingEndsAHangingTransferOnce) {
     EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::cancelled);
     EXPECT_EQ(calls.load(), 1);
 }
-
-// What a completion saw, counted; the session's promise is that it runs exactly once.
-struct Completions {
-    std::atomic<int> calls{0};
-    std::mutex mutex;
-    std::vector<UrlSessionResult> results;
-    std::vector<std::thread::id> threads;
-
-    std::condition_variable changed;
-
-    UrlSession::CompletionHandler handler() {
-        return [this](UrlSessionResult result) {
-            std::lock_guard lock(mutex);
-            results.push_back(std::move(result));
-            threads.push_back(std::this_thread::get_id());
-            ++calls;
-            changed.notify_all();
-        };
-    }
-    // Waits (bounded) for `count` completions that run on the session's workers.
-    bool waitFor(int count) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls.load() >= count; });
-    }
-    // Pumps the main run loop until `count` completions ran (bounded), then once more for a stray one.
-    bool pumpUntil(int count) {
-        const bool reached = foundation::RunLoop::main().runUntil([&] { return calls.load() >= count; }, 10);
-        foundation::RunLoop::main().runUntilIdle();
-        return reached;
-    }
-};
 
 TEST_F(UrlSessionTest, TearingDownTheSessionJoinsItsWorkersAndCancelsWhatDidNotComplete) {
     simulator().setFault("", Fault::neverAnswer());
@@ -352,11 +362,9 @@ TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
     auto c = configuration(30);
     c.maximumConcurrentTransfers = 1;
     UrlSession session(c);
-    simulator().setFault("/hang", Fault::neverAnswer());
     Completions busy;
-    auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
-    hanging->resume();
-    ASSERT_TRUE(simulator().waitForRequests(1, 10));
+    auto hanging = occupyTheOnlySlot(session, busy);
+    ASSERT_FALSE(HasFailure());
 
     auto queued = request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}");
     queued.timeoutInterval = 0.3;
@@ -383,11 +391,9 @@ TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheS
     auto c = configuration(30);
     c.maximumConcurrentTransfers = 1;
     UrlSession session(c);
-    simulator().setFault("/hang", Fault::neverAnswer());
     Completions busy;
-    auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
-    hanging->resume();
-    ASSERT_TRUE(simulator().waitForRequests(1, 10));
+    auto hanging = occupyTheOnlySlot(session, busy);
+    ASSERT_FALSE(HasFailure());
 
     Completions queued;
     auto waiting = session.dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
