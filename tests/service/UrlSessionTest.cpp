@@ -89,6 +89,13 @@ class UrlSessionTest : public EngineTest {
         return future.get();
     }
 
+    // One transfer slot and a time-out that outlasts the test.
+    UrlSession::Configuration oneSlotConfiguration() {
+        auto c = configuration(30);
+        c.maximumConcurrentTransfers = 1;
+        return c;
+    }
+
     // A request the simulator never answers, holding the session's only transfer slot.
     std::shared_ptr<foundation::UrlSessionDataTask> occupyTheOnlySlot(UrlSession& session,
                                                                       Completions& busy) {
@@ -359,9 +366,7 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
 }
 
 TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
-    auto c = configuration(30);
-    c.maximumConcurrentTransfers = 1;
-    UrlSession session(c);
+    UrlSession session(oneSlotConfiguration());
     Completions busy;
     auto hanging = occupyTheOnlySlot(session, busy);
     ASSERT_FALSE(HasFailure());
@@ -388,9 +393,7 @@ TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
 }
 
 TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheSlot) {
-    auto c = configuration(30);
-    c.maximumConcurrentTransfers = 1;
-    UrlSession session(c);
+    UrlSession session(oneSlotConfiguration());
     Completions busy;
     auto hanging = occupyTheOnlySlot(session, busy);
     ASSERT_FALSE(HasFailure());
