@@ -18,6 +18,19 @@ bool castsShadow(const std::optional<ui::Color>& color) {
     return color && *color != ui::Color::clearColor();
 }
 
+// The delegate's providers for one kind of dot.
+struct DotProviders {
+    std::shared_ptr<ui::Image> (DotPageControlDelegate::*image)(DotPageControl&, int);
+    std::optional<DotShape> (DotPageControlDelegate::*shape)(DotPageControl&, int);
+    std::optional<ui::Color> (DotPageControlDelegate::*color)(DotPageControl&, int);
+};
+constexpr DotProviders kPlainProviders{&DotPageControlDelegate::imageForDotAtIndex,
+                                       &DotPageControlDelegate::shapeForDotAtIndex,
+                                       &DotPageControlDelegate::colorForDotAtIndex};
+constexpr DotProviders kSelectedProviders{&DotPageControlDelegate::selectedImageForDotAtIndex,
+                                          &DotPageControlDelegate::selectedShapeForDotAtIndex,
+                                          &DotPageControlDelegate::selectedColorForDotAtIndex};
+
 }  // namespace
 
 // ---- Delegate: nothing unless overridden
@@ -53,9 +66,9 @@ void DotPageControl::setUp() {
     // The dots are drawn for the current size, so any new size draws them again.
     setContentMode(ui::ContentMode::redraw);
     dotSpacing_ = 10;
-    dotSize_ = 6;
-    dotShadowOffset_ = {0, 1};
-    selectedDotShadowOffset_ = {0, 1};
+    plain_.size = 6;
+    plain_.shadowOffset = {0, 1};
+    selected_.shadowOffset = {0, 1};
 }
 
 // ---- Properties
@@ -115,6 +128,13 @@ void DotPageControl::setVertical(bool vertical) {
     vertical_ = vertical;
 }
 
+template <class T>
+void DotPageControl::setLook(T& stored, T value) {
+    if (value == stored) return;
+    stored = std::move(value);
+    setNeedsDisplay();
+}
+
 void DotPageControl::setMeasure(double& stored, double value) {
     if (!(std::abs(value - stored) > kMeasureThreshold)) return;
     stored = value;
@@ -122,109 +142,89 @@ void DotPageControl::setMeasure(double& stored, double value) {
 }
 
 std::shared_ptr<ui::Image> DotPageControl::dotImage() const {
-    return dotImage_;
+    return plain_.image;
 }
 void DotPageControl::setDotImage(std::shared_ptr<ui::Image> image) {
-    if (image == dotImage_) return;
-    dotImage_ = std::move(image);
-    setNeedsDisplay();
+    setLook(plain_.image, std::move(image));
 }
 const DotShape& DotPageControl::dotShape() const {
-    return dotShape_;
+    return plain_.shape;
 }
 void DotPageControl::setDotShape(DotShape shape) {
-    if (shape == dotShape_) return;
-    dotShape_ = std::move(shape);
-    setNeedsDisplay();
+    setLook(plain_.shape, std::move(shape));
 }
 double DotPageControl::dotSize() const {
-    return dotSize_;
+    return plain_.size;
 }
 void DotPageControl::setDotSize(double size) {
-    setMeasure(dotSize_, size);
+    setMeasure(plain_.size, size);
 }
 std::optional<ui::Color> DotPageControl::dotColor() const {
-    return dotColor_;
+    return plain_.color;
 }
 void DotPageControl::setDotColor(std::optional<ui::Color> color) {
-    if (color == dotColor_) return;
-    dotColor_ = color;
-    setNeedsDisplay();
+    setLook(plain_.color, color);
 }
 std::optional<ui::Color> DotPageControl::dotShadowColor() const {
-    return dotShadowColor_;
+    return plain_.shadowColor;
 }
 void DotPageControl::setDotShadowColor(std::optional<ui::Color> color) {
-    if (color == dotShadowColor_) return;
-    dotShadowColor_ = color;
-    setNeedsDisplay();
+    setLook(plain_.shadowColor, color);
 }
 double DotPageControl::dotShadowBlur() const {
-    return dotShadowBlur_;
+    return plain_.shadowBlur;
 }
 void DotPageControl::setDotShadowBlur(double blur) {
-    setMeasure(dotShadowBlur_, blur);
+    setMeasure(plain_.shadowBlur, blur);
 }
 ui::Size DotPageControl::dotShadowOffset() const {
-    return dotShadowOffset_;
+    return plain_.shadowOffset;
 }
 void DotPageControl::setDotShadowOffset(ui::Size offset) {
-    if (offset == dotShadowOffset_) return;
-    dotShadowOffset_ = offset;
-    setNeedsDisplay();
+    setLook(plain_.shadowOffset, offset);
 }
 
 std::shared_ptr<ui::Image> DotPageControl::selectedDotImage() const {
-    return selectedDotImage_;
+    return selected_.image;
 }
 void DotPageControl::setSelectedDotImage(std::shared_ptr<ui::Image> image) {
-    if (image == selectedDotImage_) return;
-    selectedDotImage_ = std::move(image);
-    setNeedsDisplay();
+    setLook(selected_.image, std::move(image));
 }
 const DotShape& DotPageControl::selectedDotShape() const {
-    return selectedDotShape_;
+    return selected_.shape;
 }
 void DotPageControl::setSelectedDotShape(DotShape shape) {
-    if (shape == selectedDotShape_) return;
-    selectedDotShape_ = std::move(shape);
-    setNeedsDisplay();
+    setLook(selected_.shape, std::move(shape));
 }
 double DotPageControl::selectedDotSize() const {
-    return selectedDotSize_;
+    return selected_.size;
 }
 void DotPageControl::setSelectedDotSize(double size) {
-    setMeasure(selectedDotSize_, size);
+    setMeasure(selected_.size, size);
 }
 std::optional<ui::Color> DotPageControl::selectedDotColor() const {
-    return selectedDotColor_;
+    return selected_.color;
 }
 void DotPageControl::setSelectedDotColor(std::optional<ui::Color> color) {
-    if (color == selectedDotColor_) return;
-    selectedDotColor_ = color;
-    setNeedsDisplay();
+    setLook(selected_.color, color);
 }
 std::optional<ui::Color> DotPageControl::selectedDotShadowColor() const {
-    return selectedDotShadowColor_;
+    return selected_.shadowColor;
 }
 void DotPageControl::setSelectedDotShadowColor(std::optional<ui::Color> color) {
-    if (color == selectedDotShadowColor_) return;
-    selectedDotShadowColor_ = color;
-    setNeedsDisplay();
+    setLook(selected_.shadowColor, color);
 }
 double DotPageControl::selectedDotShadowBlur() const {
-    return selectedDotShadowBlur_;
+    return selected_.shadowBlur;
 }
 void DotPageControl::setSelectedDotShadowBlur(double blur) {
-    setMeasure(selectedDotShadowBlur_, blur);
+    setMeasure(selected_.shadowBlur, blur);
 }
 ui::Size DotPageControl::selectedDotShadowOffset() const {
-    return selectedDotShadowOffset_;
+    return selected_.shadowOffset;
 }
 void DotPageControl::setSelectedDotShadowOffset(ui::Size offset) {
-    if (offset == selectedDotShadowOffset_) return;
-    selectedDotShadowOffset_ = offset;
-    setNeedsDisplay();
+    setLook(selected_.shadowOffset, offset);
 }
 double DotPageControl::dotSpacing() const {
     return dotSpacing_;
@@ -254,21 +254,22 @@ void DotPageControl::updateCurrentPageDisplay() {
 // ---- Size
 
 ui::Size DotPageControl::sizeForNumberOfPages(int /*pageCount*/) const {
-    const double length = dotSize_ + (numberOfPages_ - 1) * (dotSize_ + dotSpacing_);
-    return vertical_ ? ui::Size{dotSize_, length} : ui::Size{length, dotSize_};
+    const double dotSize = plain_.size;
+    const double length = dotSize + (numberOfPages_ - 1) * (dotSize + dotSpacing_);
+    return vertical_ ? ui::Size{dotSize, length} : ui::Size{length, dotSize};
 }
 
 ui::Size DotPageControl::sizeThatFits(ui::Size /*size*/) const {
     ui::Size size = sizeForNumberOfPages(numberOfPages_);
-    if (selectedDotSize_ != 0) {
-        const double extra = selectedDotSize_ - dotSize_;
-        const double cross = std::max({kMinimumCrossSize, dotSize_, selectedDotSize_});
+    if (selected_.size != 0) {
+        const double extra = selected_.size - plain_.size;
+        const double cross = std::max({kMinimumCrossSize, plain_.size, selected_.size});
         size = vertical_ ? ui::Size{cross, size.height + extra} : ui::Size{size.width + extra, cross};
     }
-    if (castsShadow(dotShadowColor_) || castsShadow(selectedDotShadowColor_)) {
-        size.width += 2 * std::max(dotShadowOffset_.width, selectedDotShadowOffset_.width);
-        size.height += 2 * std::max(dotShadowOffset_.height, selectedDotShadowOffset_.height);
-        const double blur = 2 * std::max(dotShadowBlur_, selectedDotShadowBlur_);
+    if (castsShadow(plain_.shadowColor) || castsShadow(selected_.shadowColor)) {
+        size.width += 2 * std::max(plain_.shadowOffset.width, selected_.shadowOffset.width);
+        size.height += 2 * std::max(plain_.shadowOffset.height, selected_.shadowOffset.height);
+        const double blur = 2 * std::max(plain_.shadowBlur, selected_.shadowBlur);
         size.width += blur;
         size.height += blur;
     }
@@ -292,78 +293,74 @@ void DotPageControl::draw(ui::GraphicsContext& context, const ui::Rect&) {
         context.translate((box.size.width - row.width) / 2, box.size.height / 2);
     }
     auto source = delegate();
-    auto selectedColorFor = [&](int index) {
-        std::optional<ui::Color> color;
-        if (source) color = source->selectedColorForDotAtIndex(*this, index);
-        if (!color) color = selectedDotColor_;
-        return color.value_or(ui::Color::blackColor());
-    };
-    for (int i = 0; i < numberOfPages_; ++i) {
-        const bool selected = i == currentPage_;
-        std::shared_ptr<ui::Image> image;
-        std::optional<DotShape> shape;
-        ui::Color color;
-        double blur = 0;
-        std::optional<ui::Color> shadowColor;
-        ui::Size shadowOffset;
-        double size = dotSize_;
-        if (selected) {
-            if (source) image = source->selectedImageForDotAtIndex(*this, i);
-            if (!image) image = selectedDotImage_;
-            if (source) shape = source->selectedShapeForDotAtIndex(*this, i);
-            if (!shape) shape = selectedDotShape_.isNone() ? dotShape_ : selectedDotShape_;
-            color = selectedColorFor(i);
-            blur = selectedDotShadowBlur_;
-            shadowColor = selectedDotShadowColor_;
-            shadowOffset = selectedDotShadowOffset_;
-            if (selectedDotSize_ != 0) size = selectedDotSize_;
-        } else {
-            if (source) image = source->imageForDotAtIndex(*this, i);
-            if (!image) image = dotImage_;
-            if (source) shape = source->shapeForDotAtIndex(*this, i);
-            if (!shape) shape = dotShape_;
-            std::optional<ui::Color> own;
-            if (source) own = source->colorForDotAtIndex(*this, i);
-            if (!own) own = dotColor_;
-            color = own ? *own : selectedColorFor(i).withAlphaComponent(kUnselectedFallbackAlpha);
-            blur = dotShadowBlur_;
-            shadowColor = dotShadowColor_;
-            shadowOffset = dotShadowOffset_;
-        }
+    for (int i = 0; i < numberOfPages_; ++i)
+        drawDot(context, resolveDot(source.get(), i, i == currentPage_), i);
+    context.restore();
+}
 
-        context.save();
-        // The spacing always uses the plain dot size, so a larger selected dot keeps the same centre.
-        const double centre = dotSize_ / 2 + i * (dotSize_ + dotSpacing_);
-        if (vertical_) {
-            context.translate(0, centre);
-        } else {
-            context.translate(centre, 0);
+DotPageControl::DotLook DotPageControl::resolveDot(DotPageControlDelegate* source, int index, bool selected) {
+    const DotLook& look = selected ? selected_ : plain_;
+    const DotProviders& ask = selected ? kSelectedProviders : kPlainProviders;
+    DotLook dot;
+    if (source) dot.image = (source->*ask.image)(*this, index);
+    if (!dot.image) dot.image = look.image;
+    std::optional<DotShape> shape;
+    if (source) shape = (source->*ask.shape)(*this, index);
+    // A selected dot without a shape of its own takes the plain one.
+    dot.shape = shape ? *std::move(shape) : look.shape.isNone() ? plain_.shape : look.shape;
+    dot.color = resolveColor(source, index, selected);
+    dot.shadowBlur = look.shadowBlur;
+    dot.shadowColor = look.shadowColor;
+    dot.shadowOffset = look.shadowOffset;
+    // A selected size of 0 means the plain size.
+    dot.size = look.size != 0 ? look.size : plain_.size;
+    return dot;
+}
+
+ui::Color DotPageControl::resolveColor(DotPageControlDelegate* source, int index, bool selected) {
+    const DotProviders& ask = selected ? kSelectedProviders : kPlainProviders;
+    std::optional<ui::Color> color;
+    if (source) color = (source->*ask.color)(*this, index);
+    if (!color) color = selected ? selected_.color : plain_.color;
+    if (color) return *color;
+    // A plain dot without a colour is a faint copy of the selected colour of the same index.
+    if (!selected) return resolveColor(source, index, true).withAlphaComponent(kUnselectedFallbackAlpha);
+    return ui::Color::blackColor();
+}
+
+void DotPageControl::drawDot(ui::GraphicsContext& context, const DotLook& dot, int index) const {
+    context.save();
+    // The spacing always uses the plain dot size, so a larger selected dot keeps the same centre.
+    const double centre = plain_.size / 2 + index * (plain_.size + dotSpacing_);
+    if (vertical_) {
+        context.translate(0, centre);
+    } else {
+        context.translate(centre, 0);
+    }
+    if (castsShadow(dot.shadowColor)) context.setShadow(dot.shadowOffset, dot.shadowBlur, dot.shadowColor);
+    if (dot.image) {
+        const ui::Size own = dot.image->size();
+        context.drawImage(*dot.image, ui::Rect{-own.width / 2, -own.height / 2, own.width, own.height});
+    } else {
+        const double size = dot.size;
+        context.setFillColor(*dot.color);
+        const ui::Rect rect{-size / 2, -size / 2, size, size};
+        const auto* builtIn = dot.shape.builtIn();
+        if (dot.shape.isNone() || (builtIn && *builtIn == DotPageControlDotShape::circle)) {
+            context.fillEllipse(rect);
+        } else if (builtIn && *builtIn == DotPageControlDotShape::square) {
+            context.fillRect(rect);
+        } else if (builtIn) {
+            ui::BezierPath triangle;
+            triangle.move({0, -size / 2});
+            triangle.addLine({size / 2, size / 2});
+            triangle.addLine({-size / 2, size / 2});
+            triangle.addLine({0, -size / 2});
+            triangle.close();
+            context.fill(triangle);
+        } else if (const auto* path = dot.shape.path()) {
+            context.fill(*path);
         }
-        if (castsShadow(shadowColor)) context.setShadow(shadowOffset, blur, shadowColor);
-        if (image) {
-            const ui::Size own = image->size();
-            context.drawImage(*image, ui::Rect{-own.width / 2, -own.height / 2, own.width, own.height});
-        } else {
-            context.setFillColor(color);
-            const ui::Rect dot{-size / 2, -size / 2, size, size};
-            const auto* builtIn = shape->builtIn();
-            if (shape->isNone() || (builtIn && *builtIn == DotPageControlDotShape::circle)) {
-                context.fillEllipse(dot);
-            } else if (builtIn && *builtIn == DotPageControlDotShape::square) {
-                context.fillRect(dot);
-            } else if (builtIn) {
-                ui::BezierPath triangle;
-                triangle.move({0, -size / 2});
-                triangle.addLine({size / 2, size / 2});
-                triangle.addLine({-size / 2, size / 2});
-                triangle.addLine({0, -size / 2});
-                triangle.close();
-                context.fill(triangle);
-            } else if (const auto* path = shape->path()) {
-                context.fill(*path);
-            }
-        }
-        context.restore();
     }
     context.restore();
 }

@@ -124,10 +124,28 @@ class DotPageControl : public ui::Control {
     void endTracking(ui::Point point) override;
 
   private:
+    // How one kind of dot, plain or selected, looks where the delegate supplies nothing.
+    struct DotLook {
+        std::shared_ptr<ui::Image> image;
+        DotShape shape;
+        double size = 0;
+        std::optional<ui::Color> color;
+        std::optional<ui::Color> shadowColor;
+        double shadowBlur = 0;
+        ui::Size shadowOffset;
+    };
+
     int clampedPageValue(int page) const;
     void setUp();
+    // Stores `value` and redraws when it differs from `stored`.
+    template <class T>
+    void setLook(T& stored, T value);
     // Stores `value` and redraws when it differs from `stored` by more than the threshold.
     void setMeasure(double& stored, double value);
+    // The look dot `index` is drawn with, the delegate and the fallbacks settled: the colour always set.
+    DotLook resolveDot(DotPageControlDelegate* source, int index, bool selected);
+    ui::Color resolveColor(DotPageControlDelegate* source, int index, bool selected);
+    void drawDot(ui::GraphicsContext& context, const DotLook& dot, int index) const;
 
     std::weak_ptr<DotPageControlDelegate> delegate_;
     int currentPage_ = 0;
@@ -136,20 +154,8 @@ class DotPageControl : public ui::Control {
     bool hidesForSinglePage_ = false;
     bool wrapEnabled_ = false;
     bool vertical_ = false;
-    std::shared_ptr<ui::Image> dotImage_;
-    DotShape dotShape_;
-    double dotSize_ = 0;
-    std::optional<ui::Color> dotColor_;
-    std::optional<ui::Color> dotShadowColor_;
-    double dotShadowBlur_ = 0;
-    ui::Size dotShadowOffset_;
-    std::shared_ptr<ui::Image> selectedDotImage_;
-    DotShape selectedDotShape_;
-    double selectedDotSize_ = 0;
-    std::optional<ui::Color> selectedDotColor_;
-    std::optional<ui::Color> selectedDotShadowColor_;
-    double selectedDotShadowBlur_ = 0;
-    ui::Size selectedDotShadowOffset_;
+    DotLook plain_;
+    DotLook selected_;
     double dotSpacing_ = 0;
 };
 
