@@ -52,29 +52,29 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     }
 
     // ---- Stored state
-    virtual ButtonBarTabPagerSettings& settings() { return settings_; }
-    virtual const ButtonBarTabPagerSettings& settings() const { return settings_; }
-    virtual void setSettings(const ButtonBarTabPagerSettings& settings) { settings_ = settings; }
+    virtual ButtonBarTabPagerSettings& settings() { return state_.settings; }
+    virtual const ButtonBarTabPagerSettings& settings() const { return state_.settings; }
+    virtual void setSettings(const ButtonBarTabPagerSettings& settings) { state_.settings = settings; }
     virtual const std::optional<ButtonBarItemSpec<Cell>>& buttonBarItemSpec() const {
-        return buttonBarItemSpec_;
+        return state_.buttonBarItemSpec;
     }
     virtual void setButtonBarItemSpec(std::optional<ButtonBarItemSpec<Cell>> spec) {
-        buttonBarItemSpec_ = std::move(spec);
+        state_.buttonBarItemSpec = std::move(spec);
     }
-    virtual const ChangeCurrentIndex& changeCurrentIndex() const { return changeCurrentIndex_; }
+    virtual const ChangeCurrentIndex& changeCurrentIndex() const { return state_.changeCurrentIndex; }
     virtual void setChangeCurrentIndex(ChangeCurrentIndex callback) {
-        changeCurrentIndex_ = std::move(callback);
+        state_.changeCurrentIndex = std::move(callback);
     }
     virtual const ChangeCurrentIndexProgressive& changeCurrentIndexProgressive() const {
-        return changeCurrentIndexProgressive_;
+        return state_.changeCurrentIndexProgressive;
     }
     virtual void setChangeCurrentIndexProgressive(ChangeCurrentIndexProgressive callback) {
-        changeCurrentIndexProgressive_ = std::move(callback);
+        state_.changeCurrentIndexProgressive = std::move(callback);
     }
     // Held weakly; the view tree keeps the strip.
-    virtual std::shared_ptr<ButtonBarView> buttonBarView() const { return buttonBarView_.lock(); }
+    virtual std::shared_ptr<ButtonBarView> buttonBarView() const { return state_.buttonBarView.lock(); }
     virtual void setButtonBarView(std::weak_ptr<ButtonBarView> buttonBarView) {
-        buttonBarView_ = std::move(buttonBarView);
+        state_.buttonBarView = std::move(buttonBarView);
     }
 
     // The common width of the tabs narrower than their fair share (cells wider keep their own).
@@ -89,12 +89,12 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
 
     // ---- Pager delegate
     void updateIndicator(TabPagerViewController&, int fromIndex, int toIndex) override {
-        if (!shouldUpdateButtonBarView_) return;
+        if (!state_.shouldUpdateButtonBarView) return;
         Common::followPage<Cell>(*this, strip(), fromIndex, toIndex, true, cellsAt(), changeCurrentIndex());
     }
     void updateIndicator(TabPagerViewController&, int fromIndex, int toIndex, double progressPercentage,
                          bool indexWasChanged) override {
-        if (!shouldUpdateButtonBarView_) return;
+        if (!state_.shouldUpdateButtonBarView) return;
         Common::followProgress<Cell>(*this, strip(), fromIndex, toIndex, progressPercentage, indexWasChanged,
                                      cellsAt(), changeCurrentIndexProgressive());
     }
@@ -103,11 +103,12 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     std::optional<ui::Size> sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
                                           const ui::IndexPath& indexPath) override {
         return Common::itemSize(
-            cachedCellWidths_, [this] { return calculateWidths(); }, indexPath, collectionView);
+            state_.cachedCellWidths, [this] { return calculateWidths(); }, indexPath, collectionView);
     }
     void didSelectItemAt(ui::CollectionView&, const ui::IndexPath& indexPath) override {
-        Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item), shouldUpdateButtonBarView_,
-                                cellsAt(), changeCurrentIndexProgressive(), changeCurrentIndex());
+        Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item),
+                                state_.shouldUpdateButtonBarView, cellsAt(), changeCurrentIndexProgressive(),
+                                changeCurrentIndex());
     }
     std::ptrdiff_t numberOfItemsInSection(ui::CollectionView&, std::ptrdiff_t) override {
         return static_cast<std::ptrdiff_t>(viewControllers().size());
@@ -162,7 +163,7 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     void viewDidLayoutSubviews() override {
         TabPagerViewController::viewDidLayoutSubviews();
         if (!isViewAppearing() && !isViewRotating()) return;
-        cachedCellWidths_ = calculateWidths();
+        state_.cachedCellWidths = calculateWidths();
         Common::flowLayout(strip()).invalidateLayout();
         strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
     }
@@ -170,12 +171,12 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
         TabPagerViewController::reloadTabPagerView();
         if (!isViewLoaded()) return;
         strip().reloadData();
-        cachedCellWidths_ = calculateWidths();
+        state_.cachedCellWidths = calculateWidths();
         strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::yes);
     }
     void scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) override {
         TabPagerViewController::scrollViewDidEndScrollingAnimation(scrollView);
-        if (&scrollView == containerView().get()) shouldUpdateButtonBarView_ = true;
+        if (&scrollView == containerView().get()) state_.shouldUpdateButtonBarView = true;
     }
 
   private:
@@ -204,13 +205,7 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
         return *bar;  // kept alive by the view tree
     }
 
-    ButtonBarTabPagerSettings settings_;
-    std::optional<ButtonBarItemSpec<Cell>> buttonBarItemSpec_;
-    ChangeCurrentIndex changeCurrentIndex_;
-    ChangeCurrentIndexProgressive changeCurrentIndexProgressive_;
-    std::weak_ptr<ButtonBarView> buttonBarView_;
-    std::optional<std::vector<double>> cachedCellWidths_;
-    bool shouldUpdateButtonBarView_ = true;
+    Common::State<Cell> state_;
 };
 
 }  // namespace tarvo

@@ -84,6 +84,21 @@ class ButtonBarPagerCommon {
     template <class Cell>
     using CellsAt = std::function<std::vector<std::shared_ptr<Cell>>(const std::vector<ui::IndexPath>&)>;
 
+    // ---- State
+    // What each button-bar pager stores behind its accessors.
+    template <class Cell>
+    struct State {
+        ButtonBarTabPagerSettings settings;
+        std::optional<ButtonBarItemSpec<Cell>> buttonBarItemSpec;
+        Change<Cell> changeCurrentIndex;
+        ChangeProgressive<Cell> changeCurrentIndexProgressive;
+        // Held weakly; the view tree keeps the strip.
+        std::weak_ptr<ButtonBarView> buttonBarView;
+        std::optional<std::vector<double>> cachedCellWidths;
+        // False from a tap until the pages' scroll animation ends: page-change reports are ignored.
+        bool shouldUpdateButtonBarView = true;
+    };
+
     // Tells the callback the pager's behaviour calls for, if set.
     template <class Cell>
     static void tell(TabPagerViewController& pager, const ChangeProgressive<Cell>& progressive,

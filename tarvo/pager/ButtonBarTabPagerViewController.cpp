@@ -34,51 +34,51 @@ void ButtonBarTabPagerViewController::didConstruct() {
 // ---- Stored state
 
 ButtonBarTabPagerSettings& ButtonBarTabPagerViewController::settings() {
-    return settings_;
+    return state_.settings;
 }
 
 const ButtonBarTabPagerSettings& ButtonBarTabPagerViewController::settings() const {
-    return settings_;
+    return state_.settings;
 }
 
 void ButtonBarTabPagerViewController::setSettings(const ButtonBarTabPagerSettings& settings) {
-    settings_ = settings;
+    state_.settings = settings;
 }
 
 const std::optional<ButtonBarItemSpec<ButtonBarViewCell>>&
 ButtonBarTabPagerViewController::buttonBarItemSpec() const {
-    return buttonBarItemSpec_;
+    return state_.buttonBarItemSpec;
 }
 
 void ButtonBarTabPagerViewController::setButtonBarItemSpec(std::optional<ButtonBarItemSpec<Cell>> spec) {
-    buttonBarItemSpec_ = std::move(spec);
+    state_.buttonBarItemSpec = std::move(spec);
 }
 
 const ButtonBarTabPagerViewController::ChangeCurrentIndex&
 ButtonBarTabPagerViewController::changeCurrentIndex() const {
-    return changeCurrentIndex_;
+    return state_.changeCurrentIndex;
 }
 
 void ButtonBarTabPagerViewController::setChangeCurrentIndex(ChangeCurrentIndex callback) {
-    changeCurrentIndex_ = std::move(callback);
+    state_.changeCurrentIndex = std::move(callback);
 }
 
 const ButtonBarTabPagerViewController::ChangeCurrentIndexProgressive&
 ButtonBarTabPagerViewController::changeCurrentIndexProgressive() const {
-    return changeCurrentIndexProgressive_;
+    return state_.changeCurrentIndexProgressive;
 }
 
 void ButtonBarTabPagerViewController::setChangeCurrentIndexProgressive(
     ChangeCurrentIndexProgressive callback) {
-    changeCurrentIndexProgressive_ = std::move(callback);
+    state_.changeCurrentIndexProgressive = std::move(callback);
 }
 
 std::shared_ptr<ButtonBarView> ButtonBarTabPagerViewController::buttonBarView() const {
-    return buttonBarView_.lock();
+    return state_.buttonBarView.lock();
 }
 
 void ButtonBarTabPagerViewController::setButtonBarView(std::weak_ptr<ButtonBarView> buttonBarView) {
-    buttonBarView_ = std::move(buttonBarView);
+    state_.buttonBarView = std::move(buttonBarView);
 }
 
 ButtonBarView& ButtonBarTabPagerViewController::strip() const {
@@ -126,7 +126,7 @@ std::optional<ui::Size> ButtonBarTabPagerViewController::sizeForItemAt(ui::Colle
                                                                        ui::CollectionViewLayout&,
                                                                        const ui::IndexPath& indexPath) {
     return Common::itemSize(
-        cachedCellWidths_, [this] { return calculateWidths(); }, indexPath, collectionView);
+        state_.cachedCellWidths, [this] { return calculateWidths(); }, indexPath, collectionView);
 }
 
 std::ptrdiff_t ButtonBarTabPagerViewController::numberOfItemsInSection(ui::CollectionView&, std::ptrdiff_t) {
@@ -173,8 +173,9 @@ std::shared_ptr<ui::CollectionViewCell> ButtonBarTabPagerViewController::cellFor
 void ButtonBarTabPagerViewController::configureCell(ButtonBarViewCell&, const IndicatorInfo&) {}
 
 void ButtonBarTabPagerViewController::didSelectItemAt(ui::CollectionView&, const ui::IndexPath& indexPath) {
-    Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item), shouldUpdateButtonBarView_,
-                            cellsAt(), changeCurrentIndexProgressive(), changeCurrentIndex());
+    Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item),
+                            state_.shouldUpdateButtonBarView, cellsAt(), changeCurrentIndexProgressive(),
+                            changeCurrentIndex());
 }
 
 Common::CellsAt<ButtonBarViewCell> ButtonBarTabPagerViewController::cellsAt() {
@@ -202,13 +203,13 @@ std::vector<std::shared_ptr<ButtonBarViewCell>> ButtonBarTabPagerViewController:
 // ---- Pager delegate
 
 void ButtonBarTabPagerViewController::updateIndicator(TabPagerViewController&, int fromIndex, int toIndex) {
-    if (!shouldUpdateButtonBarView_) return;
+    if (!state_.shouldUpdateButtonBarView) return;
     Common::followPage<Cell>(*this, strip(), fromIndex, toIndex, false, cellsAt(), changeCurrentIndex());
 }
 
 void ButtonBarTabPagerViewController::updateIndicator(TabPagerViewController&, int fromIndex, int toIndex,
                                                       double progressPercentage, bool indexWasChanged) {
-    if (!shouldUpdateButtonBarView_) return;
+    if (!state_.shouldUpdateButtonBarView) return;
     Common::followProgress<Cell>(*this, strip(), fromIndex, toIndex, progressPercentage, indexWasChanged,
                                  cellsAt(), changeCurrentIndexProgressive());
 }
@@ -250,7 +251,7 @@ void ButtonBarTabPagerViewController::viewWillAppear(bool animated) {
 void ButtonBarTabPagerViewController::viewDidLayoutSubviews() {
     TabPagerViewController::viewDidLayoutSubviews();
     if (!isViewAppearing() && !isViewRotating()) return;
-    cachedCellWidths_ = calculateWidths();
+    state_.cachedCellWidths = calculateWidths();
     stripLayout().invalidateLayout();
     strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
 }
@@ -259,13 +260,13 @@ void ButtonBarTabPagerViewController::reloadTabPagerView() {
     TabPagerViewController::reloadTabPagerView();
     if (!isViewLoaded()) return;
     strip().reloadData();
-    cachedCellWidths_ = calculateWidths();
+    state_.cachedCellWidths = calculateWidths();
     strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::yes);
 }
 
 void ButtonBarTabPagerViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) {
     TabPagerViewController::scrollViewDidEndScrollingAnimation(scrollView);
-    if (&scrollView == containerView().get()) shouldUpdateButtonBarView_ = true;
+    if (&scrollView == containerView().get()) state_.shouldUpdateButtonBarView = true;
 }
 
 }  // namespace tarvo

@@ -28,11 +28,10 @@ class ButtonBarTabPagerViewController : public TabPagerViewController,
                                         public ui::CollectionViewDelegateFlowLayout {
   public:
     using Cell = ButtonBarViewCell;
-    using ChangeCurrentIndex =
-        std::function<void(std::shared_ptr<Cell> oldCell, std::shared_ptr<Cell> newCell, bool animated)>;
-    using ChangeCurrentIndexProgressive =
-        std::function<void(std::shared_ptr<Cell> oldCell, std::shared_ptr<Cell> newCell,
-                           double progressPercentage, bool changeCurrentIndex, bool animated)>;
+    // (old cell, new cell, animated)
+    using ChangeCurrentIndex = ButtonBarPagerCommon::Change<Cell>;
+    // (old cell, new cell, progress percentage, whether the index changed, animated)
+    using ChangeCurrentIndexProgressive = ButtonBarPagerCommon::ChangeProgressive<Cell>;
 
     ButtonBarTabPagerViewController();
     ButtonBarTabPagerViewController(std::optional<std::string> nibName, const foundation::Bundle* bundle);
@@ -98,13 +97,7 @@ class ButtonBarTabPagerViewController : public TabPagerViewController,
     ui::CollectionViewFlowLayout& stripLayout() const;
     IndicatorInfo indicatorInfo(const std::shared_ptr<ui::ViewController>& child);
 
-    ButtonBarTabPagerSettings settings_;
-    std::optional<ButtonBarItemSpec<Cell>> buttonBarItemSpec_;
-    ChangeCurrentIndex changeCurrentIndex_;
-    ChangeCurrentIndexProgressive changeCurrentIndexProgressive_;
-    std::weak_ptr<ButtonBarView> buttonBarView_;
-    std::optional<std::vector<double>> cachedCellWidths_;
-    bool shouldUpdateButtonBarView_ = true;
+    ButtonBarPagerCommon::State<Cell> state_;
     bool collectionViewDidLoad_ = false;
 };
 
