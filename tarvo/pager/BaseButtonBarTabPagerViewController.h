@@ -81,10 +81,8 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     virtual double calculateStretchedCellWidths(const std::vector<double>& minimumCellWidths,
                                                 double suggestedStretchedCellWidth,
                                                 int previousNumberOfLargeCells) {
-        const auto step = Common::stretchStep(strip(), minimumCellWidths, suggestedStretchedCellWidth,
-                                              previousNumberOfLargeCells);
-        if (!step) return suggestedStretchedCellWidth;
-        return calculateStretchedCellWidths(minimumCellWidths, step->suggestedWidth, step->largeCells);
+        return Common::stretchedCellWidth(*this, minimumCellWidths, suggestedStretchedCellWidth,
+                                          previousNumberOfLargeCells);
     }
 
     // ---- Pager delegate
@@ -102,8 +100,7 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     // ---- Strip data source and delegate
     std::optional<ui::Size> sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
                                           const ui::IndexPath& indexPath) override {
-        return Common::itemSize(
-            state_.cachedCellWidths, [this] { return calculateWidths(); }, indexPath, collectionView);
+        return Common::itemSize(state_.cachedCellWidths, widthCalculation(), indexPath, collectionView);
     }
     void didSelectItemAt(ui::CollectionView&, const ui::IndexPath& indexPath) override {
         Common::selectTab<Cell>(*this, strip(), static_cast<int>(indexPath.item),
@@ -162,36 +159,23 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
     }
     void viewDidLayoutSubviews() override {
         TabPagerViewController::viewDidLayoutSubviews();
-        if (!isViewAppearing() && !isViewRotating()) return;
-        state_.cachedCellWidths = calculateWidths();
-        Common::flowLayout(strip()).invalidateLayout();
-        strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
+        Common::layOutStrip(*this, state_, widthCalculation());
     }
     void reloadTabPagerView() override {
         TabPagerViewController::reloadTabPagerView();
-        if (!isViewLoaded()) return;
-        strip().reloadData();
-        state_.cachedCellWidths = calculateWidths();
-        strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::yes);
+        Common::reloadStrip(*this, state_, widthCalculation());
     }
     void scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) override {
         TabPagerViewController::scrollViewDidEndScrollingAnimation(scrollView);
-        if (&scrollView == containerView().get()) state_.shouldUpdateButtonBarView = true;
+        Common::scrollingAnimationEnded(*this, state_, scrollView);
     }
 
   private:
     // One minimum width per child from the item spec, stretched to fill the strip when asked.
-    virtual std::vector<double> calculateWidths() {
-        const auto& spec = buttonBarItemSpec();
-        if (!spec) Common::unwrappedNil();
-        std::vector<double> minimumWidths;
-        for (const auto& child : viewControllers())
-            minimumWidths.push_back(spec->weight()(Common::indicatorInfo(*this, child)));
-        return Common::widths(strip(), std::move(minimumWidths),
-                              settings().style.buttonBarItemsShouldFillAvailableWidth,
-                              [this](const std::vector<double>& widths, double suggested, int large) {
-                                  return calculateStretchedCellWidths(widths, suggested, large);
-                              });
+    virtual std::vector<double> calculateWidths() { return Common::specWidths(*this); }
+    // `calculateWidths` as the shared steps take it.
+    Common::Widths widthCalculation() {
+        return [this] { return calculateWidths(); };
     }
     // Only tabs on screen are handed to the callbacks.
     Common::CellsAt<Cell> cellsAt() {
@@ -199,11 +183,7 @@ class BaseButtonBarTabPagerViewController : public TabPagerViewController,
             return Common::visibleCells<Cell>(strip(), paths);
         };
     }
-    ButtonBarView& strip() const {
-        auto bar = buttonBarView();
-        if (!bar) Common::unwrappedNil();
-        return *bar;  // kept alive by the view tree
-    }
+    ButtonBarView& strip() const { return Common::strip(buttonBarView()); }
 
     Common::State<Cell> state_;
 };

@@ -19,6 +19,11 @@ void ButtonBarPagerCommon::unwrappedNil() {
     foundation::fatalError("Unexpectedly found nil while implicitly unwrapping an Optional value");
 }
 
+ButtonBarView& ButtonBarPagerCommon::strip(const std::shared_ptr<ButtonBarView>& bar) {
+    if (!bar) unwrappedNil();
+    return *bar;  // kept alive by the view tree
+}
+
 // ---- Strip set-up
 
 std::shared_ptr<ButtonBarView> ButtonBarPagerCommon::installStrip(

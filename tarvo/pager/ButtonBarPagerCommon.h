@@ -18,15 +18,18 @@
 
 namespace tarvo {
 
-// What the button-bar pagers (the title-tab one and the one generic over its cell) do alike: build and
-// set up the strip, work out the tab widths, answer item sizes, follow the pages and handle a tap. Each
-// pager keeps its own state and hooks and hands them in.
+// What the button-bar pagers (the title-tab one and the one generic over its cell) keep and do alike:
+// their stored state; building and setting up the strip, working out the tab widths, answering item
+// sizes, keeping the strip in step after a layout or a reload, following the pages and handling a tap.
+// Each pager holds its own state and hands it in, with its hooks.
 class ButtonBarPagerCommon {
   public:
     static constexpr const char* cellIdentifier = "Cell";
     static constexpr double defaultStripHeight = 44;
 
     [[noreturn]] static void unwrappedNil();
+    // The pager's strip, stopping the process when there is none.
+    static ButtonBarView& strip(const std::shared_ptr<ButtonBarView>& bar);
 
     // ---- Strip set-up
     struct StripLook {
@@ -75,6 +78,31 @@ class ButtonBarPagerCommon {
     static IndicatorInfo indicatorInfo(TabPagerViewController& pager,
                                        const std::shared_ptr<ui::ViewController>& child);
 
+    // The pager's stretch: one round over its strip, then the pager's own next round, until final.
+    template <class Pager>
+    static double stretchedCellWidth(Pager& pager, const std::vector<double>& minimumWidths, double suggested,
+                                     int previousLargeCells) {
+        const auto step =
+            stretchStep(strip(pager.buttonBarView()), minimumWidths, suggested, previousLargeCells);
+        if (!step) return suggested;
+        return pager.calculateStretchedCellWidths(minimumWidths, step->suggestedWidth, step->largeCells);
+    }
+    // One minimum width per child from the pager's item spec, stretched to fill the strip when asked.
+    template <class Pager>
+    static std::vector<double> specWidths(Pager& pager) {
+        auto& bar = strip(pager.buttonBarView());
+        const auto& spec = pager.buttonBarItemSpec();
+        if (!spec) unwrappedNil();
+        std::vector<double> minimumWidths;
+        for (const auto& child : pager.viewControllers())
+            minimumWidths.push_back(spec->weight()(indicatorInfo(pager, child)));
+        return widths(bar, std::move(minimumWidths),
+                      pager.settings().style.buttonBarItemsShouldFillAvailableWidth,
+                      [&pager](const std::vector<double>& minimum, double suggested, int large) {
+                          return pager.calculateStretchedCellWidths(minimum, suggested, large);
+                      });
+    }
+
     // ---- Selection
     template <class Cell>
     using Change = std::function<void(std::shared_ptr<Cell>, std::shared_ptr<Cell>, bool animated)>;
@@ -98,6 +126,34 @@ class ButtonBarPagerCommon {
         // False from a tap until the pages' scroll animation ends: page-change reports are ignored.
         bool shouldUpdateButtonBarView = true;
     };
+    using Widths = std::function<std::vector<double>()>;
+
+    // ---- Life cycle
+    // After a layout while the pager appears or rotates: the widths taken afresh, the strip's layout
+    // invalidated and the current tab brought on screen.
+    template <class Pager, class Cell>
+    static void layOutStrip(Pager& pager, State<Cell>& state, const Widths& calculate) {
+        if (!pager.isViewAppearing() && !pager.isViewRotating()) return;
+        state.cachedCellWidths = calculate();
+        auto& bar = strip(pager.buttonBarView());
+        flowLayout(bar).invalidateLayout();
+        bar.moveTo(pager.currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
+    }
+    // After the pager reloaded its pages: the strip's tabs and widths afresh, the strip on the current tab.
+    template <class Pager, class Cell>
+    static void reloadStrip(Pager& pager, State<Cell>& state, const Widths& calculate) {
+        if (!pager.isViewLoaded()) return;
+        strip(pager.buttonBarView()).reloadData();
+        state.cachedCellWidths = calculate();
+        strip(pager.buttonBarView())
+            .moveTo(pager.currentIndex(), false, SwipeDirection::none, PagerScroll::yes);
+    }
+    // The pages' scroll animation ended: page changes move the strip again.
+    template <class Cell>
+    static void scrollingAnimationEnded(TabPagerViewController& pager, State<Cell>& state,
+                                        const ui::ScrollView& scrollView) {
+        if (&scrollView == pager.containerView().get()) state.shouldUpdateButtonBarView = true;
+    }
 
     // Tells the callback the pager's behaviour calls for, if set.
     template <class Cell>

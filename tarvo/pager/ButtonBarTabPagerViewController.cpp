@@ -82,18 +82,11 @@ void ButtonBarTabPagerViewController::setButtonBarView(std::weak_ptr<ButtonBarVi
 }
 
 ButtonBarView& ButtonBarTabPagerViewController::strip() const {
-    auto bar = buttonBarView();
-    if (!bar) unwrappedNil();
-    return *bar;  // kept alive by the view tree
+    return Common::strip(buttonBarView());
 }
 
-ui::CollectionViewFlowLayout& ButtonBarTabPagerViewController::stripLayout() const {
-    return Common::flowLayout(strip());
-}
-
-IndicatorInfo ButtonBarTabPagerViewController::indicatorInfo(
-    const std::shared_ptr<ui::ViewController>& child) {
-    return Common::indicatorInfo(*this, child);
+Common::Widths ButtonBarTabPagerViewController::widthCalculation() {
+    return [this] { return calculateWidths(); };
 }
 
 // ---- Widths
@@ -101,23 +94,12 @@ IndicatorInfo ButtonBarTabPagerViewController::indicatorInfo(
 double ButtonBarTabPagerViewController::calculateStretchedCellWidths(
     const std::vector<double>& minimumCellWidths, double suggestedStretchedCellWidth,
     int previousNumberOfLargeCells) {
-    const auto step = Common::stretchStep(strip(), minimumCellWidths, suggestedStretchedCellWidth,
-                                          previousNumberOfLargeCells);
-    if (!step) return suggestedStretchedCellWidth;
-    return calculateStretchedCellWidths(minimumCellWidths, step->suggestedWidth, step->largeCells);
+    return Common::stretchedCellWidth(*this, minimumCellWidths, suggestedStretchedCellWidth,
+                                      previousNumberOfLargeCells);
 }
 
 std::vector<double> ButtonBarTabPagerViewController::calculateWidths() {
-    auto& bar = strip();
-    const auto& spec = buttonBarItemSpec();
-    if (!spec) unwrappedNil();
-    std::vector<double> minimumWidths;
-    for (const auto& child : viewControllers()) minimumWidths.push_back(spec->weight()(indicatorInfo(child)));
-    return Common::widths(bar, std::move(minimumWidths),
-                          settings().style.buttonBarItemsShouldFillAvailableWidth,
-                          [this](const std::vector<double>& widths, double suggested, int large) {
-                              return calculateStretchedCellWidths(widths, suggested, large);
-                          });
+    return Common::specWidths(*this);
 }
 
 // ---- Strip data source and delegate
@@ -125,8 +107,7 @@ std::vector<double> ButtonBarTabPagerViewController::calculateWidths() {
 std::optional<ui::Size> ButtonBarTabPagerViewController::sizeForItemAt(ui::CollectionView& collectionView,
                                                                        ui::CollectionViewLayout&,
                                                                        const ui::IndexPath& indexPath) {
-    return Common::itemSize(
-        state_.cachedCellWidths, [this] { return calculateWidths(); }, indexPath, collectionView);
+    return Common::itemSize(state_.cachedCellWidths, widthCalculation(), indexPath, collectionView);
 }
 
 std::ptrdiff_t ButtonBarTabPagerViewController::numberOfItemsInSection(ui::CollectionView&, std::ptrdiff_t) {
@@ -142,7 +123,7 @@ std::shared_ptr<ui::CollectionViewCell> ButtonBarTabPagerViewController::cellFor
 
     const auto item = static_cast<int>(indexPath.item);
     const auto child = viewControllers().at(static_cast<std::size_t>(item));
-    const IndicatorInfo info = indicatorInfo(child);
+    const IndicatorInfo info = Common::indicatorInfo(*this, child);
     const auto& style = settings().style;
 
     auto label = cell->label();
@@ -250,23 +231,17 @@ void ButtonBarTabPagerViewController::viewWillAppear(bool animated) {
 
 void ButtonBarTabPagerViewController::viewDidLayoutSubviews() {
     TabPagerViewController::viewDidLayoutSubviews();
-    if (!isViewAppearing() && !isViewRotating()) return;
-    state_.cachedCellWidths = calculateWidths();
-    stripLayout().invalidateLayout();
-    strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::scrollOnlyIfOutOfScreen);
+    Common::layOutStrip(*this, state_, widthCalculation());
 }
 
 void ButtonBarTabPagerViewController::reloadTabPagerView() {
     TabPagerViewController::reloadTabPagerView();
-    if (!isViewLoaded()) return;
-    strip().reloadData();
-    state_.cachedCellWidths = calculateWidths();
-    strip().moveTo(currentIndex(), false, SwipeDirection::none, PagerScroll::yes);
+    Common::reloadStrip(*this, state_, widthCalculation());
 }
 
 void ButtonBarTabPagerViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) {
     TabPagerViewController::scrollViewDidEndScrollingAnimation(scrollView);
-    if (&scrollView == containerView().get()) state_.shouldUpdateButtonBarView = true;
+    Common::scrollingAnimationEnded(*this, state_, scrollView);
 }
 
 }  // namespace tarvo

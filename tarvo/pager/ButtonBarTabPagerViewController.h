@@ -94,8 +94,8 @@ class ButtonBarTabPagerViewController : public TabPagerViewController,
     // The tabs at some index paths for the callbacks: reloads hidden ones once the strip has shown cells.
     ButtonBarPagerCommon::CellsAt<Cell> cellsAt();
     ButtonBarView& strip() const;
-    ui::CollectionViewFlowLayout& stripLayout() const;
-    IndicatorInfo indicatorInfo(const std::shared_ptr<ui::ViewController>& child);
+    // `calculateWidths` as the shared steps take it.
+    ButtonBarPagerCommon::Widths widthCalculation();
 
     ButtonBarPagerCommon::State<Cell> state_;
     bool collectionViewDidLoad_ = false;
