@@ -1,6 +1,5 @@
 #include "tarvo/cardcapture/CardCaptureBundle.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +56,7 @@ using Folder = foundation::FileDescriptor;
 // The caches folder, made when missing, provided it is a folder of this process's user that no one else
 // can write (the check the data folder gets); a refusal is logged there.
 Folder openCachesFolder(const std::string& path) {
-    return Folder(foundation::openPrivateDirectory(path, /*create=*/true));
+    return foundation::openPrivateDirectory(path, /*create=*/true);
 }
 
 // The folder `name` inside `parent` (at `path`, for the log), made when missing. A link there is refused,
@@ -93,33 +92,16 @@ bool unpackedBundleIsSound(const std::string& cachesPath) {
         ::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.get(), kBundleFolderName).empty())
         return false;
-    const int listingFd = ::dup(bundle.get());
-    if (listingFd < 0) return false;
-    DIR* listing = ::fdopendir(listingFd);
-    if (!listing) {
-        ::close(listingFd);
-        return false;
-    }
-    bool sound = true;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    for (const auto& name : foundation::folderEntryNames(bundle.get())) {
         struct stat info {};
-        if (::fstatat(bundle.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            S_ISLNK(info.st_mode)) {
-            sound = false;
-            break;
-        }
+        if (::fstatat(bundle.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode))
+            return false;
         if (!S_ISDIR(info.st_mode)) continue;
         const Folder sub(
-            ::openat(bundle.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.get(), entry->d_name).empty()) {
-            sound = false;
-            break;
-        }
+            ::openat(bundle.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.get(), name).empty()) return false;
     }
-    ::closedir(listing);
-    return sound;
+    return true;
 }
 
 // Writes one entry of the archive under the bundle folder, making its folders on the way.

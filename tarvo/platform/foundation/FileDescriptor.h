@@ -23,6 +23,8 @@ class FileDescriptor {
     int get() const { return fd_; }
     // Closes now and tells whether the close itself went well (it can report a late write error).
     bool close();
+    // Hands the descriptor over to whoever now closes it (fdopendir, say); this owner forgets it.
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_ = -1;

@@ -1,15 +1,18 @@
 #include "tarvo/platform/foundation/Paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "tarvo/platform/foundation/Log.h"
 
@@ -68,38 +71,52 @@ std::string privateDirectoryProblem(int folder, const std::string& path) {
     return "";
 }
 
-int openPrivateDirectory(const std::string& path, bool create) {
+FileDescriptor openPrivateDirectory(const std::string& path, bool create) {
     namespace fs = std::filesystem;
-    if (path.empty()) return -1;
-    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 && errno == ENOENT) {
-        if (!create) return -1;
+    if (path.empty()) return {};
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() && errno == ENOENT) {
+        if (!create) return {};
         std::error_code ec;
         fs::create_directories(path, ec);
         if (!ec) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec) {
             log("Folder refused: cannot create " + path + ": " + ec.message());
-            return -1;
+            return {};
         }
-        folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    if (folder < 0) {
+    if (!folder.isOpen()) {
         log("Folder refused: " + path + ": " + std::strerror(errno));
-        return -1;
+        return {};
     }
-    if (const std::string problem = privateDirectoryProblem(folder, path); !problem.empty()) {
+    if (const std::string problem = privateDirectoryProblem(folder.get(), path); !problem.empty()) {
         log(problem);
-        ::close(folder);
-        return -1;
+        return {};
     }
     return folder;
 }
 
+std::vector<std::string> folderEntryNames(int folder) {
+    std::vector<std::string> names;
+    // The listing owns (and closes) a descriptor of its own, so the caller's stays open.
+    FileDescriptor copy(::dup(folder));
+    if (!copy.isOpen()) return names;
+    DIR* listing = ::fdopendir(copy.get());
+    if (!listing) return names;
+    copy.release();
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool ensureDirectory(const std::string& path) {
-    const int folder = openPrivateDirectory(path, /*create=*/true);
-    if (folder < 0) return false;
-    ::close(folder);
-    return true;
+    return openPrivateDirectory(path, /*create=*/true).isOpen();
 }
 
 }  // namespace tarvo::foundation

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "tarvo/platform/foundation/FileDescriptor.h"
 
 namespace tarvo::foundation {
 
@@ -12,16 +15,19 @@ std::string dataDirectory();
 std::string cachesDirectory();
 
 // Opens the library folder at `path` (made first, with its parents, when `create` and it is missing; mode
-// 0700 for the one it makes) and returns its descriptor, which the caller closes. -1 when it is missing,
+// 0700 for the one it makes) and returns it open; not open when it is missing,
 // cannot be made, or is refused: a folder that belongs to another user, or that group or others can write,
 // would let someone else delete, replace or plant the files in it. A refusal or a failure to make it is
 // logged in one line naming the folder, the reason and the fix; a folder merely missing is not.
 // The checks are made on the opened folder itself.
-int openPrivateDirectory(const std::string& path, bool create);
+FileDescriptor openPrivateDirectory(const std::string& path, bool create);
 
 // Why the open folder `folder` (at `path`, for the log) must not hold the library's files: empty when it
 // is a folder of this process's user that neither group nor others can write.
 std::string privateDirectoryProblem(int folder, const std::string& path);
+
+// The names in the open folder `folder`, "." and ".." left out, in ascending order.
+std::vector<std::string> folderEntryNames(int folder);
 
 // Makes the folder as openPrivateDirectory does; true when it exists afterwards and is not refused.
 bool ensureDirectory(const std::string& path);

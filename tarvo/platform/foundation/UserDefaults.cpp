@@ -1,6 +1,5 @@
 #include "tarvo/platform/foundation/UserDefaults.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,21 +89,9 @@ StoredFile readStore(int folder, const std::string& fileName) {
 
 // The names in the open folder that begin with `prefix`, in ascending order.
 std::vector<std::string> namesStartingWith(int folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    const int copy = ::dup(folder);
-    if (copy < 0) return names;
-    DIR* listing = ::fdopendir(copy);
-    if (!listing) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = folderEntryNames(folder);
+    std::erase_if(names,
+                  [&](const std::string& name) { return name.compare(0, prefix.size(), prefix) != 0; });
     return names;
 }
 
@@ -183,8 +170,8 @@ std::string UserDefaults::path() const {
 
 nlohmann::json UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
-    FileDescriptor folder(openPrivateDirectory(dataDirectory(), /*create=*/false));
-    if (folder.get() < 0) return nlohmann::json::object();
+    const FileDescriptor folder = openPrivateDirectory(dataDirectory(), /*create=*/false);
+    if (!folder.isOpen()) return nlohmann::json::object();
     return readStore(folder.get(), fileName_).object;
 }
 
@@ -229,8 +216,8 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     std::lock_guard lock(mutex_);
     const std::string dir = dataDirectory();
     // Everything below is done relative to this folder, once it has passed the checks.
-    FileDescriptor folder(openPrivateDirectory(dir, /*create=*/true));
-    if (folder.get() < 0) return false;
+    const FileDescriptor folder = openPrivateDirectory(dir, /*create=*/true);
+    if (!folder.isOpen()) return false;
     // Read, change and write under one lock so writers in other processes lose nothing. A link in the lock
     // file's place is refused, not followed: following it would create a file wherever it points.
     const std::string lockName = "." + fileName_ + ".lock";

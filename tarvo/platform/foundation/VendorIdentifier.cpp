@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/foundation/Uuid.h"
 
@@ -28,17 +29,16 @@ bool looksLikeUuid(const std::string& text) {
 std::optional<std::string> readVendorFile(const std::string& path) {
     // Opened as the defaults file is: non-blocking, so a FIFO in the way cannot hang the caller, and only
     // a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isOpen()) return std::nullopt;
     struct stat info {};
     char text[37];
     ssize_t n = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
         do {
-            n = ::read(fd, text, sizeof text);
+            n = ::read(fd.get(), text, sizeof text);
         } while (n < 0 && errno == EINTR);
     }
-    ::close(fd);
     // The identifier, alone on its line.
     if (n < 36 || (n == 37 && text[36] != '\n')) return std::nullopt;
     const std::string identifier(text, 36);
