@@ -290,8 +290,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                     // wait out, and starts a worker if that completion keeps its worker too long. It
                     // is woken only when it would look too late on its own.
                     lastQueued_ = task->queuedAt;
-                    if (!watcher_.joinable())
-                        watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
+                    startWatcher();
                     watch = watcherWakesAt_ > std::min(task->deadline(), task->queuedAt + kFinishingGrace);
                 }
             }
@@ -310,10 +309,14 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 std::any_of(queue_.begin(), queue_.end(),
                             [task](const std::shared_ptr<Task>& t) { return t.get() == task; });
             if (!queued) return;
-            if (!watcher_.joinable())
-                watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
+            startWatcher();
         }
         watch_.notify_one();
+    }
+
+    // Under the lock: the thread that times queued tasks out and completes cancelled ones, once.
+    void startWatcher() {
+        if (!watcher_.joinable()) watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
     }
 
     // Under the lock, with a free slot.
