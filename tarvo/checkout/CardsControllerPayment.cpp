@@ -138,12 +138,12 @@ void CardsController::save(const std::shared_ptr<ui::Button>& /*button*/) {
     // without any request.
     if (tokenise && planGate().outcome == PlanGate::Outcome::notChosen) tokenise = false;
 
+    // Each attempt reads the order's key afresh; storing the card first makes the attempt's encryptor,
+    // which the authorisation after it uses too.
+    paymentEncryptor.reset();
     if (tokenise) {
-        // One encryptor for the whole attempt: the token request and the authorisation after it.
-        paymentEncryptor = std::make_shared<const CardEncryptor>(modelOrder->getPublicKey());
         saveCardToken(std::move(dataWallet), holder);
     } else {
-        paymentEncryptor.reset();
         processPayment(std::move(dataWallet), std::nullopt);
     }
 }
