@@ -16,6 +16,7 @@
 #include "tarvo/platform/foundation/Calendar.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/UnicodeText.h"
+#include "tarvo/platform/ui/AttributedString.h"
 #include "tarvo/platform/ui/BarButtonItem.h"
 #include "tarvo/platform/ui/NavigationItem.h"
 
@@ -526,8 +527,8 @@ void CardCaptureDataEntryViewController::expiryDidChange() {
         }
         expiryTextField->setTextColor(normalTextColor());
     } else {
-        expiryTextField->setTextColor(
-            foundation::characterCount(expiryTextField->text()) >= 7 ? wrongTextColor() : normalTextColor());
+        expiryTextField->setTextColor(ui::text16::length(expiryTextField->text()) >= 7 ? wrongTextColor()
+                                                                                       : normalTextColor());
     }
     validate();
 }
@@ -549,9 +550,8 @@ void CardCaptureDataEntryViewController::updateCvvColor() {
     if (CardCaptureCVVTextFieldDelegate::isValidCVV(cvv, cardInfo.cardNumber())) {
         cvvTextField->setTextColor(normalTextColor());
     } else {
-        cvvTextField->setTextColor(static_cast<long>(foundation::characterCount(cvv)) > cvvLength()
-                                       ? wrongTextColor()
-                                       : normalTextColor());
+        cvvTextField->setTextColor(
+            static_cast<long>(ui::text16::length(cvv)) > cvvLength() ? wrongTextColor() : normalTextColor());
     }
 }
 
@@ -569,8 +569,8 @@ void CardCaptureDataEntryViewController::cardholderNameDidChange() {
         cardholderNameTextField->setTextColor(normalTextColor());
     } else {
         cardholderNameTextField->setTextColor(
-            static_cast<long>(foundation::characterCount(name)) >= kCardholderNameLimit ? wrongTextColor()
-                                                                                        : normalTextColor());
+            static_cast<long>(ui::text16::length(name)) >= kCardholderNameLimit ? wrongTextColor()
+                                                                                : normalTextColor());
     }
     validate();
 }
