@@ -84,12 +84,14 @@ const std::string& INPUTS_TINT_COLOR();
 //
 // The payment flow. It starts at save() (Payment), the pay button's action: one attempt at a time
 // (paymentInFlight), the payment overlay up, the form read (formDictionary, holderDictionary). A typed
-// card the user asked to remember goes first to the wallet: saveCardToken(), whose reply comes to
-// cardTokenCreated() (Payment), which goes on to authorizePayment() with the card stored or without.
-// Everything else goes to processPayment() (Authorize), which makes the attempt's CardEncryptor and calls
-// authorizePayment(). That reads the form, chooses the road (new, stored or just-saved card), writes the
-// body's sections, applies the plan gate and sends it with sendAuthorization(); an attempt that sends
-// nothing ends in refusePayment(). The reply comes to paymentResult() (Result).
+// card the user asked to remember goes first to the wallet: saveCardToken() (Payment) makes the attempt's
+// CardEncryptor (paymentEncryptor) and sends the token request; its reply comes to cardTokenCreated()
+// (Payment), which goes on to processPayment() with the card stored or without. Everything else goes to
+// processPayment() (Authorize) at once. processPayment() takes the encryptor the token request left, or
+// makes the attempt's own, and calls authorizePayment(). That reads the form, chooses the road (new,
+// stored or just-saved card), writes the body's sections, applies the plan gate and sends it with
+// sendAuthorization(); an attempt that sends nothing ends in refusePayment(). The reply comes to
+// paymentResult() (Result).
 //
 // The result sheet. paymentResult() (Result) tells the host first, takes the payment overlay away, builds
 // the sheet with createViewThanks() (Overlays: icon and message, below the screen, the finishing tap
@@ -329,7 +331,7 @@ class CardsController : public ui::ViewController,
 
   public:
     // ======================================================================================
-    // Step checks, holder presets, look-up replies (CardsControllerSteps.cpp)
+    // The right arrow, holder presets, look-up replies (CardsControllerSteps.cpp)
     // ======================================================================================
     // The check of the step shown (by its tag); a step that passes moves the form on.
     virtual void btnGoNavigationRight();
@@ -357,7 +359,7 @@ class CardsController : public ui::ViewController,
 
   protected:
     // ======================================================================================
-    // Step checks: the right arrow's check of each step (CardsControllerSteps.cpp)
+    // The right arrow's check of each step (CardsControllerSteps.cpp, continued)
     // ======================================================================================
     // One a step. The number step, once it passes, resets the pay step for the new number and starts the
     // number's look-ups.
