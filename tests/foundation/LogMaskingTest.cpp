@@ -7,6 +7,8 @@
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
+#include "tarvo/platform/foundation/StringEncoding.h"
+#include "tarvo/platform/foundation/UnicodeText.h"
 
 namespace tarvo::foundation {
 namespace {
@@ -146,6 +148,30 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhateverBlankOrDashJoinsTheirGroups)
          "wide slashes 4111\uFF0F11**\uFF0F****\uFF0F1111"},
     };
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    appendUtf8(out, c);
+    return out;
+}
+
+TEST(LogMaskingHelpers, ACardNumberInTheDigitsOfAnyScriptIsMasked) {
+    int scripts = 0;
+    for (char32_t zero = 0; zero <= 0x10FFFF; ++zero) {
+        if (decimalDigitValue(zero) != 0) continue;
+        ++scripts;
+        const auto four = utf8(zero + 4), one = utf8(zero + 1);
+        const std::string hidden = zero == 0xFF10 ? "\uFF0A" : "*";
+        std::string number = four, masked = four;
+        for (int i = 1; i < 16; ++i) {
+            number += one;
+            masked += i >= 6 && i < 12 ? hidden : one;
+        }
+        EXPECT_EQ(maskCardNumbersInText("card " + number + " ok"), "card " + masked + " ok")
+            << std::hex << static_cast<std::uint32_t>(zero);
+    }
+    EXPECT_EQ(scripts, 68);
 }
 
 // Dots and slashes are how dates, times, amounts and lists are written: they join no digits there.

@@ -82,18 +82,37 @@ bool isDotOrSlash(char32_t c) {
 
 Unit unitAt(std::string_view text, std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= '0' && c <= '9') return {Unit::digit, c - '0', 0, 1};
+    if (c < 0x80) {  // most of a log line
+        if (c >= '0' && c <= '9') return {Unit::digit, c - '0', 0, 1};
+        if (c == '.' || c == '/') return {Unit::dot, 0, c, 1};
+        if (c == ' ' || c == '-' || c == '\t') return {Unit::blank, 0, 0, 1};
+        return {};
+    }
     std::size_t length = 1;
-    const char32_t code = c < 0x80 ? c : decodeUtf8(text, i, length);
+    const char32_t code = decodeUtf8(text, i, length);
     if (isDotOrSlash(code)) return {Unit::dot, 0, code, length};
     if (isBlankOrDash(code)) return {Unit::blank, 0, 0, length};
     if (const int value = decimalDigitValue(code); value >= 0) return {Unit::digit, value, 0, length};
     return {Unit::other, 0, 0, length};
 }
 
-// Whether a digit may start with this byte: an ASCII digit, or the lead byte of a longer sequence.
+// Whether a digit may start with this byte: an ASCII digit, or the lead byte of a decimal digit of
+// another script (U+0660-U+07FF: D9, DB, DF; U+0966-U+1C59: E0, E1; U+A620-U+ABF9: EA; U+FF10: EF;
+// the rest above U+FFFF: F0). Accented letters and most other text are passed over without decoding.
 bool isDigitLead(unsigned char c) {
-    return (c >= '0' && c <= '9') || c >= 0xC0;
+    switch (c) {
+        case 0xD9:
+        case 0xDB:
+        case 0xDF:
+        case 0xE0:
+        case 0xE1:
+        case 0xEA:
+        case 0xEF:
+        case 0xF0:
+            return true;
+        default:
+            return c >= '0' && c <= '9';
+    }
 }
 
 // The first byte at or after `i` where a digit may start (or the end): most of a log line holds none,
@@ -189,14 +208,15 @@ class LuhnWindows {
         std::string out;
         out.reserve(text_.size());
         for (std::size_t i = 0; i < text_.size();) {
-            const std::size_t length = maskedLengths_[i];
-            if (length == 0) {
-                out += text_[i++];
-                continue;
-            }
-            const bool fullWidth = length == 3 && text_.compare(i, 2, "\xEF\xBC") == 0;
+            const auto masked =
+                std::find_if(maskedLengths_.begin() + static_cast<std::ptrdiff_t>(i), maskedLengths_.end(),
+                             [](std::uint8_t length) { return length != 0; });
+            const auto next = static_cast<std::size_t>(masked - maskedLengths_.begin());
+            out.append(text_, i, next - i);
+            if (next == text_.size()) break;
+            const bool fullWidth = *masked == 3 && text_.compare(next, 2, "\xEF\xBC") == 0;
             out += fullWidth ? kFullWidthAsterisk : "*";
-            i += length;
+            i = next + *masked;
         }
         return out;
     }
