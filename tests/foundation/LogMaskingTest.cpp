@@ -107,11 +107,27 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhereverTheyStandInALine) {
 // Blanks and dashes of every kind join digits, and the digits of every script count.
 TEST(LogMaskingHelpers, CardNumbersAreMaskedWhateverBlankOrDashJoinsTheirGroups) {
     const char* const separators[] = {
-        "\u2007", "\u2002", "\u2003", "\u200A",
-        "\u1680", "\u205F", "\u3000",            // figure, en, em, hair ... spaces
-        "\u200B", "\u2060", "\uFEFF", "\u00AD",  // zero-width blanks, soft hyphen
-        "\u2010", "\u2011", "\u2012", "\u2013",
-        "\u2014", "\u2212", "\uFE63",  // hyphens, dashes, minus sign
+        // figure, en, em, hair, Ogham, medium mathematical and ideographic spaces
+        "\u2007",
+        "\u2002",
+        "\u2003",
+        "\u200A",
+        "\u1680",
+        "\u205F",
+        "\u3000",
+        // zero-width space, word joiners, soft hyphen
+        "\u200B",
+        "\u2060",
+        "\uFEFF",
+        "\u00AD",
+        // hyphen, non-breaking hyphen, figure, en and em dashes, minus sign, small hyphen-minus
+        "\u2010",
+        "\u2011",
+        "\u2012",
+        "\u2013",
+        "\u2014",
+        "\u2212",
+        "\uFE63",
     };
     for (const std::string separator : separators) {
         const auto line = [&](const char* middle, const char* third) {
