@@ -1,5 +1,9 @@
-// The log scrub over arbitrary text: no window of 13 to 19 digits that passes the Luhn check survives it,
-// and it changes nothing but digits (into asterisks).
+// The log scrub over arbitrary text: no window of 13 to 19 joined digits that passes the Luhn check
+// survives it, it masks no digit that is not in the middle of such a window, and it changes nothing but
+// digits (each into one asterisk).
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -9,79 +13,164 @@
 
 namespace {
 
-// Read on its own, as the scrub promises to: ASCII and full-width digits; up to two separators in a row
-// join two digits into one run: blank, tab, dash, dot, slash, and the no-break, narrow no-break, thin and
-// ideographic spaces and the full-width dash.
+// The text read on its own, its characters told by ICU's character database as the scrub promises:
+// digits are the decimal digits of every script; blanks and dashes are the space separators, tab, the
+// dash punctuation, the minus sign, the zero-width space, the word joiners and the soft hyphen; dots
+// and slashes are ".", "/" and their full-width forms.
 struct Character {
-    int digit = -1;  // -1 when not a digit
-    bool separator = false;
-    std::size_t length = 1;
+    enum Kind { other, digit, blank, dot } kind = other;
+    UChar32 code = -1;  // negative for bytes that are no well-formed UTF-8
+    std::string_view bytes;
 };
 
-Character characterAt(std::string_view text, std::size_t i) {
-    const std::string_view rest = text.substr(i);
-    if (rest[0] >= '0' && rest[0] <= '9') return {rest[0] - '0', false, 1};
-    for (const char ascii : {' ', '\t', '-', '.', '/'}) {
-        if (rest[0] == ascii) return {-1, true, 1};
-    }
-    for (int d = 0; d < 10; ++d) {
-        const char fullWidth[] = {'\xEF', '\xBC', static_cast<char>(0x90 + d)};
-        if (rest.starts_with(std::string_view(fullWidth, 3))) return {d, false, 3};
-    }
-    if (rest.starts_with("\xC2\xA0")) return {-1, true, 2};
-    for (const std::string_view wide : {"\xE2\x80\xAF", "\xE2\x80\x89", "\xE3\x80\x80", "\xEF\xBC\x8D"}) {
-        if (rest.starts_with(wide)) return {-1, true, 3};
-    }
-    return {};
+Character::Kind kindOf(UChar32 c) {
+    if (c < 0) return Character::other;
+    if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) return Character::digit;
+    if (c == '.' || c == '/' || c == 0xFF0E || c == 0xFF0F) return Character::dot;
+    const auto type = u_charType(c);
+    const bool invisible = c == 0x200B || c == 0x2060 || c == 0xFEFF || c == 0x00AD;
+    if (type == U_SPACE_SEPARATOR || type == U_DASH_PUNCTUATION || c == '\t' || c == 0x2212 || invisible)
+        return Character::blank;
+    return Character::other;
 }
 
-bool passesLuhn(const std::vector<int>& digits, std::size_t first, std::size_t length) {
+std::vector<Character> charactersOf(std::string_view text) {
+    std::vector<Character> out;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        out.push_back({kindOf(c), c, text.substr(start, i - start)});
+    }
+    return out;
+}
+
+struct Digit {
+    int value;
+    bool masked;
+    bool joinsPrevious;  // to the digit before it, in one run
+};
+
+bool passesLuhn(const std::vector<Digit>& digits, std::size_t first, std::size_t length) {
     int sum = 0;
     for (std::size_t k = 0; k < length; ++k) {
-        int d = digits[first + length - 1 - k];
+        int d = digits[first + length - 1 - k].value;
         if (k % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
         sum += d;
     }
     return sum % 10 == 0;
 }
 
-void checkNoCardNumberSurvives(std::string_view text) {
-    std::vector<std::vector<int>> runs(1);
-    int separators = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = characterAt(text, i);
-        i += c.length;
-        if (c.digit >= 0) {
-            if (separators > 2) runs.emplace_back();
-            runs.back().push_back(c.digit);
-            separators = 0;
-        } else if (c.separator) {
-            ++separators;
+// Walks the input and the scrub's output together: each character is the same in both, or a digit
+// turned into "*" (a full-width digit into a full-width "*"). The digits come back with what became of
+// them.
+std::vector<Digit> digitsMatching(const std::vector<Character>& input, std::string_view out) {
+    std::vector<Digit> digits;
+    std::size_t at = 0;
+    for (const auto& c : input) {
+        const std::string_view rest = out.substr(at);
+        if (rest.starts_with(c.bytes)) {
+            at += c.bytes.size();
         } else {
-            runs.emplace_back();
-            separators = 0;
+            const std::string_view asterisk = c.code >= 0xFF10 && c.code <= 0xFF19 ? "\xEF\xBC\x8A" : "*";
+            if (c.kind != Character::digit || !rest.starts_with(asterisk)) std::abort();
+            at += asterisk.size();
+        }
+        if (c.kind == Character::digit) {
+            digits.push_back({u_charDigitValue(c.code), !rest.starts_with(c.bytes), false});
         }
     }
-    for (const auto& run : runs) {
-        for (std::size_t first = 0; first < run.size(); ++first) {
-            for (std::size_t length = 13; length <= 19 && first + length <= run.size(); ++length) {
-                if (passesLuhn(run, first, length)) std::abort();
-            }
+    if (at != out.size()) std::abort();
+    return digits;
+}
+
+// Which digits join the one before them. Between two digits: up to two blanks or dashes join; exactly
+// one dot or slash joins only inside a chain of groups (digits with nothing between them) printed as a
+// card is: the same dot or slash throughout, groups of 4 with a last one of 1 to 4, or 4-6-5, or 4-6-4,
+// 13 to 19 digits in all; anything else parts them.
+void markJoins(const std::vector<Character>& input, std::vector<Digit>& digits) {
+    enum class Gap { none, blanks, dot, parts };
+    struct Group {
+        std::size_t firstDigit;
+        std::size_t length;
+        Gap before;
+        UChar32 dotBefore;
+    };
+    std::vector<Group> groups;
+    std::size_t digitIndex = 0;
+    int blanks = 0, dots = 0;
+    bool other = false;
+    UChar32 dot = 0;
+    for (const auto& c : input) {
+        if (c.kind != Character::digit) {
+            blanks += c.kind == Character::blank;
+            dots += c.kind == Character::dot;
+            other = other || c.kind == Character::other;
+            if (c.kind == Character::dot) dot = c.code;
+            continue;
         }
+        const bool adjacent = blanks == 0 && dots == 0 && !other;
+        if (adjacent && !groups.empty()) {
+            ++groups.back().length;
+        } else {
+            Gap gap = Gap::parts;
+            if (!other && dots == 0 && blanks <= 2) gap = Gap::blanks;
+            if (!other && dots == 1 && blanks == 0) gap = Gap::dot;
+            groups.push_back({digitIndex, 1, groups.empty() ? Gap::parts : gap, dot});
+        }
+        ++digitIndex;
+        blanks = dots = 0;
+        other = false;
+    }
+    // Chains: groups joined by single dots or slashes.
+    for (std::size_t first = 0; first < groups.size();) {
+        std::size_t last = first;
+        while (last + 1 < groups.size() && groups[last + 1].before == Gap::dot) ++last;
+        bool oneSeparator = true;
+        std::vector<std::size_t> lengths;
+        std::size_t total = 0;
+        for (std::size_t g = first; g <= last; ++g) {
+            lengths.push_back(groups[g].length);
+            total += groups[g].length;
+            if (g > first && groups[g].dotBefore != groups[first + 1].dotBefore) oneSeparator = false;
+        }
+        bool fours = lengths.size() >= 2;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            if (i + 1 < lengths.size() ? lengths[i] != 4 : lengths[i] < 1 || lengths[i] > 4) fours = false;
+        }
+        const bool amexOrDiners =
+            lengths == std::vector<std::size_t>{4, 6, 5} || lengths == std::vector<std::size_t>{4, 6, 4};
+        const bool shaped = oneSeparator && total >= 13 && total <= 19 && (fours || amexOrDiners);
+        for (std::size_t g = first; g <= last; ++g) {
+            const auto& group = groups[g];
+            const bool joins = group.before == Gap::blanks || (g > first && shaped);
+            digits[group.firstDigit].joinsPrevious = joins;
+            for (std::size_t k = 1; k < group.length; ++k) digits[group.firstDigit + k].joinsPrevious = true;
+        }
+        first = last + 1;
     }
 }
 
-// Same length, and every byte the same but where a digit turned into an asterisk (full-width for a
-// full-width digit).
-void checkOnlyDigitsChanged(std::string_view in, std::string_view out) {
-    if (in.size() != out.size()) std::abort();
-    for (std::size_t i = 0; i < in.size();) {
-        const auto c = characterAt(in, i);
-        const auto was = in.substr(i, c.length);
-        const auto is = out.substr(i, c.length);
-        const bool masked = c.digit >= 0 && is == (c.length == 1 ? "*" : "\xEF\xBC\x8A");
-        if (was != is && !masked) std::abort();
-        i += c.length;
+void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Digit>& digits) {
+    std::vector<bool> middle(digits.size(), false);
+    for (std::size_t runStart = 0; runStart < digits.size();) {
+        std::size_t runEnd = runStart + 1;
+        while (runEnd < digits.size() && digits[runEnd].joinsPrevious) ++runEnd;
+        for (std::size_t first = runStart; first < runEnd; ++first) {
+            for (std::size_t length = 13; length <= 19 && first + length <= runEnd; ++length) {
+                if (!passesLuhn(digits, first, length)) continue;
+                bool survives = true;
+                for (std::size_t k = first; k < first + length; ++k) survives = survives && !digits[k].masked;
+                if (survives) std::abort();  // a card number left in clear
+                for (std::size_t k = first + 6; k + 4 < first + length; ++k) middle[k] = true;
+            }
+        }
+        runStart = runEnd;
+    }
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (digits[k].masked && !middle[k]) std::abort();  // a digit hidden that no card number holds
     }
 }
 
@@ -90,7 +179,9 @@ void checkOnlyDigitsChanged(std::string_view in, std::string_view out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto input = tarvo::fuzz::text(data, size);
     const auto logged = tarvo::foundation::maskCardNumbersInText(input);
-    checkOnlyDigitsChanged(input, logged);
-    checkNoCardNumberSurvives(logged);
+    const auto characters = charactersOf(input);
+    auto digits = digitsMatching(characters, logged);
+    markJoins(characters, digits);
+    checkMaskedExactlyTheMiddlesOfCardNumbers(digits);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,50 @@ TEST(UnicodeText, LeadingCharactersCountWhatTheUserSees) {
 
 TEST(UnicodeText, WithoutBlanksRemovesOnlyTheBlank) {
     EXPECT_EQ(foundation::withoutBlanks(" 4111 1111\t1111\u00A01111 "), "41111111\t1111\u00A01111");
+}
+
+TEST(UnicodeText, DecimalDigitsOfEveryScriptHaveTheirValueAndNothingNextToThemDoes) {
+    struct Case {
+        char32_t c;
+        int value;
+    };
+    for (const auto& c : {Case{U'0', 0},
+                          Case{U'9', 9},
+                          Case{U'/', -1},
+                          Case{U':', -1},
+                          Case{0x065F, -1},
+                          Case{0x0660, 0},
+                          Case{0x0669, 9},
+                          Case{0x066A, -1},
+                          Case{0x096F, 9},
+                          Case{0xFF10, 0},
+                          Case{0xFF19, 9},
+                          Case{0xFF1A, -1},
+                          Case{0x00B2, -1},
+                          Case{0x2463, -1},
+                          Case{0x1D7CE, 0},
+                          Case{0x1D7D7, 9},
+                          Case{0x1D7D8, 0},
+                          Case{0x1D7FF, 9},
+                          Case{0x11F59, 9},
+                          Case{0x1E4F0, 0},
+                          Case{0x1FBF9, 9},
+                          Case{0x1FBFA, -1},
+                          Case{foundation::kInvalidUtf8, -1}}) {
+        EXPECT_EQ(foundation::decimalDigitValue(c.c), c.value) << std::hex << static_cast<std::uint32_t>(c.c);
+    }
+}
+
+TEST(UnicodeText, SpaceSeparatorsAreTheBlanksAndNotTheTabsLineBreaksOrZeroWidthSpace) {
+    for (const char32_t c : {U' ', char32_t{0xA0}, char32_t{0x1680}, char32_t{0x2000}, char32_t{0x2007},
+                             char32_t{0x200A}, char32_t{0x202F}, char32_t{0x205F}, char32_t{0x3000}}) {
+        EXPECT_TRUE(foundation::isSpaceSeparator(c)) << std::hex << static_cast<std::uint32_t>(c);
+        EXPECT_TRUE(foundation::isWhitespaceOrNewline(c)) << std::hex << static_cast<std::uint32_t>(c);
+    }
+    for (const char32_t c : {U'\t', U'\n', char32_t{0x85}, char32_t{0x180E}, char32_t{0x200B},
+                             char32_t{0x2028}, char32_t{0xFEFF}}) {
+        EXPECT_FALSE(foundation::isSpaceSeparator(c)) << std::hex << static_cast<std::uint32_t>(c);
+    }
 }
 
 }  // namespace

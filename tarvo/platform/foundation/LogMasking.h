@@ -21,10 +21,12 @@ bool isSensitiveLogKey(std::string_view key);
 
 // The text with every window of 13 to 19 digits that passes the Luhn check masked but for its first six
 // and last four digits, wherever it stands in a longer run of digits; every log line goes through it.
-// Full-width digits count as digits (masked by a full-width "*"), and up to two separators may stand
-// between two digits of one number: blanks, tabs, dashes, dots, slashes, no-break (U+00A0), narrow
-// no-break (U+202F), thin (U+2009) and ideographic (U+3000) spaces and full-width dashes (U+FF0D).
-// Dates and amounts so joined are digits like any other: masked only where they hold a valid window.
+// Digits of every script count (a masked one becomes "*", a full-width one a full-width "*"). Up to two
+// blanks or dashes of any kind join two digits into one run: every Unicode space separator, tab,
+// zero-width space, word joiner, soft hyphen, hyphen, dash and minus sign. A dot or slash (full-width
+// ones too) joins groups only in a number printed as cards are: the same one throughout, in groups of
+// four (the last one to four digits), or of four, six and five, or of four, six and four, 13 to 19
+// digits in all. So dates, times, amounts and lists of identifiers stay as written.
 std::string maskCardNumbersInText(std::string_view text);
 
 // Replaces, in place, the values of sensitive members at any depth (inside arrays too) with

@@ -1,5 +1,7 @@
 #include "tarvo/platform/foundation/UnicodeText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -123,21 +125,39 @@ std::string withoutBlanks(std::string_view text) {
     return result;
 }
 
-bool isWhitespaceOrNewline(char32_t c) {
-    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+bool isSpaceSeparator(char32_t c) {
+    if (c < 0x80) return c == 0x20;
     switch (c) {
-        case 0x85:
         case 0xA0:
         case 0x1680:
         case 0x202F:
         case 0x205F:
-        case 0x2028:
-        case 0x2029:
         case 0x3000:
             return true;
         default:
             return c >= 0x2000 && c <= 0x200A;
     }
+}
+
+bool isWhitespaceOrNewline(char32_t c) {
+    return isSpaceSeparator(c) || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+int decimalDigitValue(char32_t c) {
+    if (c < 0x80) return c >= '0' && c <= '9' ? static_cast<int>(c - '0') : -1;
+    // The zero of every run of ten decimal digits; each run holds 0 to 9 in order.
+    static constexpr char32_t kZeros[] = {
+        0x0660,  0x06F0,  0x07C0,  0x0966,  0x09E6,  0x0A66,  0x0AE6,  0x0B66,  0x0BE6,  0x0C66,
+        0x0CE6,  0x0D66,  0x0DE6,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x1090,  0x17E0,  0x1810,
+        0x1946,  0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,
+        0xA900,  0xA9D0,  0xA9F0,  0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x11066, 0x110F0,
+        0x11136, 0x111D0, 0x112F0, 0x11450, 0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0, 0x11950,
+        0x11C50, 0x11D50, 0x11DA0, 0x11F50, 0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8, 0x1D7E2,
+        0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
+    };
+    const auto* const after = std::upper_bound(std::begin(kZeros), std::end(kZeros), c);
+    if (after == std::begin(kZeros) || c - after[-1] > 9) return -1;
+    return static_cast<int>(c - after[-1]);
 }
 
 std::string_view trimmedWhitespaceAndNewlines(std::string_view text, WhitespaceSet set) {

@@ -30,9 +30,15 @@ std::string_view leadingCharacters(std::string_view text, std::size_t count);
 // The text with every blank (" ") removed; other white space stays.
 std::string withoutBlanks(std::string_view text);
 
-// White space and line breaks as the platform counts them: Unicode Zs (U+0020, U+00A0, U+1680,
-// U+2000-U+200A, U+202F, U+205F, U+3000), tab, U+000A-U+000D, U+0085, U+2028 and U+2029.
+// The Unicode space separators (Zs): U+0020, U+00A0, U+1680, U+2000-U+200A, U+202F, U+205F, U+3000.
+bool isSpaceSeparator(char32_t c);
+
+// White space and line breaks as the platform counts them: the space separators, tab, U+000A-U+000D,
+// U+0085, U+2028 and U+2029.
 bool isWhitespaceOrNewline(char32_t c);
+
+// The value (0 to 9) of a decimal digit of any script (Unicode Nd, as of Unicode 15.0), or -1.
+int decimalDigitValue(char32_t c);
 
 // Which white space trimming takes away.
 enum class WhitespaceSet {
