@@ -387,8 +387,8 @@ TEST_F(CardCaptureBundleTest, ACachesFolderReachedThroughAFolderOthersCanWriteIs
         EXPECT_EQ(CardCaptureLocalizedString("done", "en"), c.usable ? "Done" : "");
         EXPECT_EQ(fs::exists(caches + "/CardCaptureBundle.bundle/strings/en.strings"), c.usable);
         EXPECT_TRUE(fs::is_empty(mine));
-        if (!c.usable) {
-            ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().empty(), c.usable);
+        if (!log.lines().empty()) {
             EXPECT_TRUE(log.contains("Folder refused: " + caches + ": ")) << log.lines()[0];
             EXPECT_TRUE(log.contains("chmod go-w " + shared)) << log.lines()[0];
         }
