@@ -112,14 +112,17 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
     const std::vector<Case> cases = {
         {"under private folders",
          [&](const std::string& b) {
-             return folder(b + "/p", 0755), folder(b + "/p/tarvo", 0700), b + "/p/tarvo";
+             folder(b + "/p", 0755);
+             folder(b + "/p/tarvo", 0700);
+             return b + "/p/tarvo";
          },
          false,
          true,
          {}},
         {"parent writable by all without the sticky bit",
          [&](const std::string& b) {
-             folder(b + "/open", 0777), folder(b + "/open/tarvo", 0700);
+             folder(b + "/open", 0777);
+             folder(b + "/open/tarvo", 0700);
              return b + "/open/tarvo";
          },
          false,
@@ -127,7 +130,8 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/open", "no sticky bit", "mode 0777", "chmod go-w <base>/open"}},
         {"parent writable by group without the sticky bit",
          [&](const std::string& b) {
-             folder(b + "/group", 0770), folder(b + "/group/tarvo", 0700);
+             folder(b + "/group", 0770);
+             folder(b + "/group/tarvo", 0700);
              return b + "/group/tarvo";
          },
          false,
@@ -135,7 +139,9 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/group", "no sticky bit", "mode 0770", "chmod go-w <base>/group"}},
         {"a folder further up writable by others",
          [&](const std::string& b) {
-             folder(b + "/up", 0702), folder(b + "/up/mid", 0755), folder(b + "/up/mid/tarvo", 0700);
+             folder(b + "/up", 0702);
+             folder(b + "/up/mid", 0755);
+             folder(b + "/up/mid/tarvo", 0700);
              return b + "/up/mid/tarvo";
          },
          false,
@@ -143,25 +149,33 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/up", "no sticky bit", "chmod go-w <base>/up"}},
         {"parent shared with the sticky bit",
          [&](const std::string& b) {
-             folder(b + "/sticky", 01777), folder(b + "/sticky/tarvo", 0700);
+             folder(b + "/sticky", 01777);
+             folder(b + "/sticky/tarvo", 0700);
              return b + "/sticky/tarvo";
          },
          false,
          true,
          {}},
         {"made under a parent shared with the sticky bit",
-         [&](const std::string& b) { return folder(b + "/sticky", 01777), b + "/sticky/new/tarvo"; },
+         [&](const std::string& b) {
+             folder(b + "/sticky", 01777);
+             return b + "/sticky/new/tarvo";
+         },
          false,
          true,
          {}},
         {"not made under a parent writable by all",
-         [&](const std::string& b) { return folder(b + "/open", 0777), b + "/open/tarvo"; },
+         [&](const std::string& b) {
+             folder(b + "/open", 0777);
+             return b + "/open/tarvo";
+         },
          false,
          false,
          {"<base>/open", "no sticky bit"}},
         {"parent of another user",
          [&](const std::string& b) {
-             folder(b + "/theirs", 0755, kOther), folder(b + "/theirs/tarvo", 0700);
+             folder(b + "/theirs", 0755, kOther);
+             folder(b + "/theirs/tarvo", 0700);
              return b + "/theirs/tarvo";
          },
          true,
@@ -169,7 +183,8 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/theirs", "belongs to another user", "uid 65534"}},
         {"a link of ours to a private folder",
          [&](const std::string& b) {
-             folder(b + "/real", 0700), link(b + "/real", b + "/tarvo");
+             folder(b + "/real", 0700);
+             link(b + "/real", b + "/tarvo");
              return b + "/tarvo";
          },
          false,
@@ -177,7 +192,9 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {}},
         {"a link of ours on the way, relative and through ..",
          [&](const std::string& b) {
-             folder(b + "/x/deep", 0755), folder(b + "/x/real", 0700), link("x/deep", b + "/via");
+             folder(b + "/x/deep", 0755);
+             folder(b + "/x/real", 0700);
+             link("x/deep", b + "/via");
              return b + "/via/../real";
          },
          false,
@@ -185,8 +202,9 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {}},
         {"a link another user planted under the sticky bit",
          [&](const std::string& b) {
-             folder(b + "/sticky", 01777), folder(b + "/mine", 0700),
-                 link(b + "/mine", b + "/sticky/tarvo", kOther);
+             folder(b + "/sticky", 01777);
+             folder(b + "/mine", 0700);
+             link(b + "/mine", b + "/sticky/tarvo", kOther);
              return b + "/sticky/tarvo";
          },
          true,
@@ -194,7 +212,9 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/sticky/tarvo", "a link of another user", "uid 65534"}},
         {"a link planted in a parent writable by all",
          [&](const std::string& b) {
-             folder(b + "/open", 0777), folder(b + "/mine", 0700), link(b + "/mine", b + "/open/tarvo");
+             folder(b + "/open", 0777);
+             folder(b + "/mine", 0700);
+             link(b + "/mine", b + "/open/tarvo");
              return b + "/open/tarvo";
          },
          false,
@@ -202,15 +222,19 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          {"<base>/open", "no sticky bit"}},
         {"a link of ours into a folder others can write",
          [&](const std::string& b) {
-             folder(b + "/open/tarvo", 0700), ::chmod((b + "/open").c_str(), 0777),
-                 link(b + "/open", b + "/via");
+             folder(b + "/open/tarvo", 0700);
+             folder(b + "/open", 0777);
+             link(b + "/open", b + "/via");
              return b + "/via/tarvo";
          },
          false,
          false,
          {"<base>/open", "no sticky bit"}},
         {"a link that leads to itself",
-         [&](const std::string& b) { return link(b + "/loop", b + "/loop"), b + "/loop"; },
+         [&](const std::string& b) {
+             link(b + "/loop", b + "/loop");
+             return b + "/loop";
+         },
          false,
          false,
          {"<base>/loop", "too many links"}},
