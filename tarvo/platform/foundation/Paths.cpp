@@ -93,8 +93,7 @@ std::string wayProblem(const struct stat& info, const std::string& where, const 
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
         return "Folder refused: " + path + ": " + where + " on its way belongs to another user (uid " +
                std::to_string(info.st_uid) + ", this process runs as uid " + std::to_string(::geteuid()) +
-               "), who could put a folder or a link of theirs in its place; fix: use a folder whose "
-               "parents " +
+               "), who could put a folder or a link of theirs in its place; fix: use a folder whose parents "
                "all belong to you or to root";
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX))
         return "Folder refused: " + path + ": group or others can write " + where +
