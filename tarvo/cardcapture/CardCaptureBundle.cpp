@@ -54,7 +54,8 @@ bool isSafePath(const std::string& path) {
 using Folder = foundation::FileDescriptor;
 
 // The caches folder, made when missing, provided it is a folder of this process's user that no one else
-// can write (the check the data folder gets); a refusal is logged there.
+// can write, on a way from the root no one else can change (the checks the data folder gets); a refusal
+// is logged there.
 Folder openCachesFolder(const std::string& path) {
     return foundation::openPrivateDirectory(path, /*create=*/true);
 }
@@ -69,8 +70,15 @@ Folder openSubfolder(const Folder& parent, const std::string& name, const std::s
     }
     Folder folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) {
-        foundation::log("Folder refused: " + path + ": " +
-                        (errno == ELOOP ? std::string("it is a link") : std::string(std::strerror(errno))));
+        // A link with O_DIRECTORY fails as "not a directory", which would hide what is really there.
+        const int error = errno;
+        struct stat info {};
+        const bool link =
+            error == ELOOP ||
+            (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode));
+        foundation::log(
+            "Folder refused: " + path + ": " +
+            (link ? std::string("it is a link; fix: remove it") : std::string(std::strerror(error))));
         return {};
     }
     if (const std::string problem = foundation::privateDirectoryProblem(folder.get(), path);
@@ -81,13 +89,13 @@ Folder openSubfolder(const Folder& parent, const std::string& name, const std::s
     return folder;
 }
 
-// Whether the unpacked folder can be read as it stands: the caches folder and the bundle folder are this
-// user's alone, and each entry at the bundle's top (the string tables' folder, the logos' folders) is a
-// folder of the same kind or a file, never a link. Reads go by path, so a link there would be followed.
+// Whether the unpacked folder can be read as it stands: the caches folder (and its way from the root) and
+// the bundle folder are this user's alone, and each entry at the bundle's top (the string tables' folder, the
+// logos' folders) is a folder of the same kind or a file, never a link. Reads go by path, so a link there
+// would be followed.
 bool unpackedBundleIsSound(const std::string& cachesPath) {
-    const Folder caches(::open(cachesPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!caches.isOpen() || !foundation::privateDirectoryProblem(caches.get(), cachesPath).empty())
-        return false;
+    const Folder caches = foundation::findPrivateDirectory(cachesPath, /*create=*/false).folder;
+    if (!caches.isOpen()) return false;
     const Folder bundle(
         ::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.get(), kBundleFolderName).empty())

@@ -249,10 +249,13 @@ TEST_F(CardCaptureBundleTest, LinksPlantedInTheCachesFolderAreRefused) {
         fs::create_directory_symlink(elsewhere, c.link);
         CardCaptureBundle::resetForTesting();
         CardCaptureLocalizer::resetCachesForTesting();
+        foundation::LogCapture log;
         EXPECT_FALSE(CardCaptureBundle::sharedInstance());
         EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
         EXPECT_TRUE(fs::is_empty(elsewhere));
         EXPECT_TRUE(fs::is_symlink(c.link));  // refused, not replaced
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_TRUE(log.contains("Folder refused: " + c.link + ": it is a link")) << log.lines()[0];
     }
 
     // A link that takes the bundle folder's place while the process runs is refused as well.
@@ -344,6 +347,53 @@ TEST_F(CardCaptureBundleTest, FoldersOthersCanWriteOrOwnAreRefused) {
     CardCaptureLocalizer::resetCachesForTesting();
     EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "");
     EXPECT_FALSE(shared->NSBundle());
+}
+
+// A caches folder whose way passes through a folder others can write could be swapped, or planted as a
+// link to another folder of ours: the bundle is not unpacked there. A shared folder with the sticky bit,
+// such as /tmp, lets no one replace what is ours in it.
+TEST_F(CardCaptureBundleTest, ACachesFolderReachedThroughAFolderOthersCanWriteIsNotFilled) {
+    const std::string mine = cache.path() + "/mine";
+    fs::create_directory(mine);
+    ASSERT_EQ(::chmod(mine.c_str(), 0700), 0);
+    struct Case {
+        std::string name;
+        mode_t shared;
+        bool planted;  // the caches folder is a link to `mine`, else a folder of its own
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of ours in a folder writable by all", 0777, false, false},
+        {"a link to another folder of ours in a folder writable by group", 0770, true, false},
+        {"a folder of ours under the sticky bit", 01777, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = cache.path() + "/shared" + std::to_string(&c - cases.data());
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.shared), 0);
+        const std::string caches = shared + "/tarvo";
+        if (c.planted) {
+            fs::create_directory_symlink(mine, caches);
+        } else {
+            fs::create_directory(caches);
+            ASSERT_EQ(::chmod(caches.c_str(), 0700), 0);
+        }
+        ::setenv("TARVO_CACHE", caches.c_str(), 1);
+        CardCaptureBundle::resetForTesting();
+        CardCaptureLocalizer::resetCachesForTesting();
+        foundation::LogCapture log;
+        EXPECT_EQ(static_cast<bool>(CardCaptureBundle::sharedInstance()), c.usable);
+        EXPECT_EQ(CardCaptureLocalizedString("done", "en"), c.usable ? "Done" : "");
+        EXPECT_EQ(fs::exists(caches + "/CardCaptureBundle.bundle/strings/en.strings"), c.usable);
+        EXPECT_TRUE(fs::is_empty(mine));
+        EXPECT_EQ(log.lines().empty(), c.usable);
+        if (!log.lines().empty()) {
+            EXPECT_TRUE(log.contains("Folder refused: " + caches + ": ")) << log.lines()[0];
+            EXPECT_TRUE(log.contains("chmod go-w " + shared)) << log.lines()[0];
+        }
+        ::setenv("TARVO_CACHE", cache.path().c_str(), 1);
+    }
 }
 
 TEST_F(CardCaptureBundleTest, APreloadRacingTheMainThreadAndAWorkerUnpacksWhole) {

@@ -249,6 +249,56 @@ TEST_F(UserDefaultsTest, aFolderOthersCanWriteIsNeitherReadNorWritten) {
     EXPECT_TRUE(defaults.set("2", "a"));
 }
 
+// Another user plants the data folder's name, in a folder they can write, as a link to another private
+// folder of ours: the store must not be read from there, nor set that folder's own defaults.json aside and
+// replace it.
+TEST_F(UserDefaultsTest, aDataFolderPlantedAsALinkToAnotherFolderOfOursIsNotUsed) {
+    namespace fs = std::filesystem;
+    const std::string mine = home.path() + "/mine";
+    const std::string theirs = R"({"TarvoApiTokens":{"4111":"theirs"}})";
+    struct Case {
+        std::string name;
+        mode_t shared;  // the folder the link is planted in
+        bool otherUser;
+    };
+    const std::vector<Case> cases = {
+        {"in a folder writable by all", 0777, false},
+        {"in a folder writable by group", 0770, false},
+        {"by another user under the sticky bit", 01777, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUser && ::geteuid() != 0) continue;  // only root can give a link away
+        fs::remove_all(mine);
+        fs::create_directory(mine);
+        ASSERT_EQ(::chmod(mine.c_str(), 0700), 0);
+        writeFile(mine + "/defaults.json", theirs);
+        const std::string shared = home.path() + "/shared" + std::to_string(&c - cases.data());
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.shared), 0);
+        fs::create_directory_symlink(mine, shared + "/tarvo");
+        if (c.otherUser) {
+            ASSERT_EQ(::lchown((shared + "/tarvo").c_str(), 65534, 65534), 0);
+        }
+        ::setenv("TARVO_HOME", (shared + "/tarvo").c_str(), 1);
+        {
+            LogCapture log;
+            EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+            EXPECT_FALSE(defaults.set("planted", "a"));
+            EXPECT_FALSE(log.lines().empty());
+            for (const auto& line : log.lines()) {
+                EXPECT_NE(line.find("Folder refused: " + shared + "/tarvo: "), std::string::npos) << line;
+                EXPECT_NE(line.find("fix: "), std::string::npos) << line;
+            }
+        }
+        ::setenv("TARVO_HOME", home.path().c_str(), 1);
+        EXPECT_EQ(readFile(mine + "/defaults.json"), theirs);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mine)) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"defaults.json"});
+    }
+}
+
 // A link planted in the lock file's place must not make the store create a file wherever it points.
 TEST_F(UserDefaultsTest, aLinkAtTheLockFileIsNotFollowed) {
     const std::string target = home.path() + "/elsewhere/created-through-the-link";

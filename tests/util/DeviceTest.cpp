@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -102,6 +103,21 @@ TEST_F(DeviceTest, vendorIdentifierIsAbsentWhenItCannotBeKept) {
     EXPECT_EQ(device.identifierForVendor(), std::nullopt);
     ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
     EXPECT_TRUE(device.identifierForVendor());
+
+    // Nor is one reached through a link planted in a folder others can write: the folder it leads to is
+    // another of ours, whose own identifier stays as it is.
+    const std::string mine = home.path() + "/mine", shared = home.path() + "/shared";
+    std::filesystem::create_directory(mine);
+    std::ofstream(mine + "/identifierForVendor") << "theirs";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    std::filesystem::create_directory_symlink(mine, shared + "/tarvo");
+    setenv("TARVO_HOME", (shared + "/tarvo").c_str(), 1);
+    EXPECT_EQ(device.identifierForVendor(), std::nullopt);
+    setenv("TARVO_HOME", home.path().c_str(), 1);
+    std::ifstream in(mine + "/identifierForVendor");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
 }
 
 // A FIFO in the identifier's place must not block the caller forever. Asked in a child process with an

@@ -15,12 +15,23 @@ std::string dataDirectory();
 std::string cachesDirectory();
 
 // Opens the library folder at `path` (made first, with its parents, when `create` and it is missing; mode
-// 0700 for the one it makes) and returns it open; not open when it is missing,
-// cannot be made, or is refused: a folder that belongs to another user, or that group or others can write,
-// would let someone else delete, replace or plant the files in it. A refusal or a failure to make it is
-// logged in one line naming the folder, the reason and the fix; a folder merely missing is not.
-// The checks are made on the opened folder itself.
+// 0700 for those it makes) and returns it open; not open when it is missing, cannot be made, or is
+// refused. Refused is a folder that belongs to another user or that group or others can write, and one
+// whose way from the root passes through a folder of another user than us or root, a folder group or
+// others can write without the sticky bit, or a link of another user: each would let someone else
+// delete, replace or plant the files in it, or swap the folder itself for another. Links on the way are
+// followed as the kernel does and what they lead to is checked the same way; the checks are made on the
+// opened folders themselves. A refusal or a failure to make it is logged in one line naming the folder,
+// the reason and the fix; a folder merely missing is not.
 FileDescriptor openPrivateDirectory(const std::string& path, bool create);
+
+// As openPrivateDirectory, with the refusal handed back instead of logged: `problem` is the line that
+// would be logged, empty when the folder is open or merely missing.
+struct PrivateDirectory {
+    FileDescriptor folder;
+    std::string problem;
+};
+PrivateDirectory findPrivateDirectory(const std::string& path, bool create);
 
 // Why the open folder `folder` (at `path`, for the log) must not hold the library's files: empty when it
 // is a folder of this process's user that neither group nor others can write.
