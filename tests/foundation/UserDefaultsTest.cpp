@@ -304,6 +304,41 @@ TEST_F(UserDefaultsTest, aChangeThatDiscardsAValueKeepsTheFileFirst) {
     EXPECT_FALSE(log.contains("sec-kept-4111"));
 }
 
+// The bound on the store's size holds for writing too: a change that would take the file past it is refused
+// with one line naming the bound, and the file stays as it was and readable; one that reaches it exactly is
+// stored.
+TEST_F(UserDefaultsTest, aChangeThatWouldPassTheSizeBoundIsRefused) {
+    constexpr std::size_t bound = 16 << 20;
+    // {"pad":"…"} is 10 bytes and the padding; ,"k":"…" adds 7 bytes and the value.
+    const std::string file = json{{"pad", std::string(bound - 40 - 10, 'x')}}.dump();
+    ASSERT_EQ(file.size(), bound - 40);
+    const struct {
+        std::size_t grows;
+        bool stored;
+    } cases[] = {{43, false}, {41, false}, {40, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grows);
+        writeFile(defaults.path(), file);
+        LogCapture log;
+        const std::string value(c.grows - 7, 'v');
+        EXPECT_EQ(defaults.set(value, "k"), c.stored);
+        EXPECT_TRUE(keptCopies(home.path()).empty());
+        const json stored = defaults.dictionaryRepresentation();
+        EXPECT_TRUE(stored.value("pad", "") == std::string(bound - 50, 'x'));
+        if (c.stored) {
+            EXPECT_EQ(std::filesystem::file_size(defaults.path()), bound);
+            EXPECT_EQ(stored.value("k", ""), value);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_FALSE(stored.contains("k"));
+        EXPECT_TRUE(readFile(defaults.path()) == file);
+        ASSERT_EQ(log.lines().size(), 1u);
+        for (const std::string& part : {std::string("16 MiB"), defaults.path(), std::string(" k ")})
+            EXPECT_NE(log.lines()[0].find(part), std::string::npos) << log.lines()[0];
+    }
+}
+
 TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {
     ASSERT_TRUE(defaults.set("1", "a"));
     std::filesystem::remove(defaults.path());

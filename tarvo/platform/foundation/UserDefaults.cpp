@@ -296,6 +296,13 @@ bool UserDefaults::updateDiscarding(const std::string& key,
         return false;
     }
     const std::string path = dir + "/" + fileName_;
+    // A file past the bound is not read: every value in it would seem gone, and the next change would set
+    // it all aside.
+    if (text.size() > static_cast<std::size_t>(kMaxStoreSize)) {
+        log("UserDefaults: value for", key, "not stored:", path, "would grow to", text.size(),
+            "bytes, past the bound of", kMaxStoreSizeText);
+        return false;
+    }
     // What cannot be used is not thrown away with the saved cards it may still hold.
     if (!stored.unusable.empty()) {
         if (!keepStoreCopy(folder.get(), fileName_, stored, path + " is unusable (" + stored.unusable + ")",
