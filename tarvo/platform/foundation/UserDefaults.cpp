@@ -282,8 +282,9 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     while (::flock(lockFile.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }
-    const StoredFile stored = readStore(folder.get(), fileName_);
-    nlohmann::json all = stored.object;
+    StoredFile stored = readStore(folder.get(), fileName_);
+    // Changed in place: a copy of a large table would cost as much as parsing it.
+    nlohmann::json& all = stored.object;
     const auto found = all.find(key);
     const bool hadValue = found != all.end() && !found->is_null();
     const Discarded discarded = change(all[key]);
