@@ -107,21 +107,28 @@ bool replaceDurably(const std::string& dir, const std::string& path, const std::
     return true;
 }
 
+// One save of the plain program, kept out of line so a profiler can count it on its own.
+[[gnu::noinline]] bool plainSaveOneToken(const std::string& dir, const std::string& path,
+                                         const std::string& key, const std::string& securityToken) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    json all = json::parse(text, nullptr, false);
+    if (!all.is_object()) all = json::object();
+    json& table = all["TarvoApiTokens"];
+    if (!table.is_object()) table = json::object();
+    table[key] = securityToken;
+    return replaceDurably(dir, path, all.dump());
+}
+
 void BM_PlainSaveOneToken(benchmark::State& state) {
     ScratchHome home;
     fillStore(state.range(0));
     const std::string path = home.path() + "/defaults.json";
     std::int64_t n = 0;
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        json all = json::parse(text, nullptr, false);
-        if (!all.is_object()) all = json::object();
-        json& table = all["TarvoApiTokens"];
-        if (!table.is_object()) table = json::object();
-        table[token(n % state.range(0))] = token(n + 1);
+        const std::string key = token(n % state.range(0));
         ++n;
-        if (!replaceDurably(home.path(), path, all.dump())) {
+        if (!plainSaveOneToken(home.path(), path, key, token(n))) {
             state.SkipWithError("the plain save failed");
             break;
         }

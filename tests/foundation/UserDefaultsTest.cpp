@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +186,92 @@ TEST_F(UserDefaultsTest, anUnusableFileIsKeptBesideTheStoreBeforeItIsReplaced) {
     EXPECT_EQ(keptCopies(home.path()), kept);
 }
 
+// The words of a log line, split at blanks, commas and semicolons.
+std::set<std::string> wordsOf(const std::string& line) {
+    std::set<std::string> words;
+    std::string word;
+    for (const char ch : line + " ") {
+        if (ch == ' ' || ch == ',' || ch == ';') {
+            if (!word.empty()) words.insert(word);
+            word.clear();
+        } else {
+            word += ch;
+        }
+    }
+    return words;
+}
+
+// Making room for a new copy never costs the copy itself, and never a file the store did not name: of the
+// copies it made, the oldest by their own time go (not by their names as text, which a clock that once ran
+// ahead or a numbered name puts out of order), and the log line names what was kept and what was removed.
+TEST_F(UserDefaultsTest, pruningKeepsTheNewCopyAndTouchesOnlyTheStoresOwnCopiesOldestFirst) {
+    const std::string copy = "defaults.json.unreadable-";
+    struct Existing {
+        std::string name;
+        int hoursOld;  // the file's own time
+        bool removed;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Existing> existing;
+    };
+    const std::vector<Case> cases = {
+        {"named by a clock that ran ahead",
+         {{copy + "20991231T235959.000000Z", 3, true},
+          {copy + "20991231T235959.000000Z-1", 1, false},
+          {copy + "20991230T120000.500000Z", 2, false}}},
+        {"names the store did not make",
+         {{copy + "notes", 9, false},
+          {copy + "zz", 8, false},
+          {copy + "20991231T235959.000000Z.bak", 7, false},
+          {copy + "2099", 6, false}}},
+        {"numbered names out of time order",
+         {{copy + "20260101T000000.000000Z", 0, false},
+          {copy + "20260101T000000.000000Z-2", 4, true},
+          {copy + "20260101T000000.000000Z-10", 3, true},
+          {copy + "20250101T000000.000000Z", 2, false}}},
+        {"the store's copies among others",
+         {{copy + "notes", 9, false},
+          {copy + "20991231T235959.000000Z", 5, true},
+          {copy + "20991231T235959.000000Z-1", 1, false},
+          {copy + "20991231T235959.000000Z-2", 2, false},
+          {copy + "~", 9, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            std::filesystem::remove(entry.path());
+        for (const auto& e : c.existing) {
+            const std::string path = home.path() + "/" + e.name;
+            writeFile(path, "held by " + e.name);
+            std::filesystem::last_write_time(
+                path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(e.hoursOld));
+        }
+        const auto before = keptCopies(home.path());
+        writeFile(defaults.path(), "not json");
+        LogCapture log;
+        ASSERT_TRUE(defaults.set("new", "b"));
+
+        std::vector<std::string> made;
+        std::ranges::set_difference(keptCopies(home.path()), before, std::back_inserter(made));
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(readFile(home.path() + "/" + made[0]), "not json");
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string line = log.lines()[0];
+        const auto named = wordsOf(line);
+        EXPECT_NE(line.find("kept as " + made[0]), std::string::npos) << line;
+        for (const auto& e : c.existing) {
+            SCOPED_TRACE(e.name);
+            const std::string path = home.path() + "/" + e.name;
+            EXPECT_EQ(std::filesystem::exists(path), !e.removed);
+            if (!e.removed) {
+                EXPECT_EQ(readFile(path), "held by " + e.name);
+            }
+            EXPECT_EQ(named.contains(e.name), e.removed) << line;
+        }
+    }
+}
+
 // A change that throws away a value it cannot use keeps the whole file first, like an unusable file; one
 // that finds nothing there to throw away keeps nothing.
 TEST_F(UserDefaultsTest, aChangeThatDiscardsAValueKeepsTheFileFirst) {
@@ -214,6 +302,41 @@ TEST_F(UserDefaultsTest, aChangeThatDiscardsAValueKeepsTheFileFirst) {
     for (const auto& part : {kept[0], std::string("table"), std::string("wrong shape")})
         EXPECT_TRUE(log.contains(part)) << log.lines()[0];
     EXPECT_FALSE(log.contains("sec-kept-4111"));
+}
+
+// The bound on the store's size holds for writing too: a change that would take the file past it is refused
+// with one line naming the bound, and the file stays as it was and readable; one that reaches it exactly is
+// stored.
+TEST_F(UserDefaultsTest, aChangeThatWouldPassTheSizeBoundIsRefused) {
+    constexpr std::size_t bound = 16 << 20;
+    // {"pad":"…"} is 10 bytes and the padding; ,"k":"…" adds 7 bytes and the value.
+    const std::string file = json{{"pad", std::string(bound - 40 - 10, 'x')}}.dump();
+    ASSERT_EQ(file.size(), bound - 40);
+    const struct {
+        std::size_t grows;
+        bool stored;
+    } cases[] = {{43, false}, {41, false}, {40, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grows);
+        writeFile(defaults.path(), file);
+        LogCapture log;
+        const std::string value(c.grows - 7, 'v');
+        EXPECT_EQ(defaults.set(value, "k"), c.stored);
+        EXPECT_TRUE(keptCopies(home.path()).empty());
+        const json stored = defaults.dictionaryRepresentation();
+        EXPECT_TRUE(stored.value("pad", "") == std::string(bound - 50, 'x'));
+        if (c.stored) {
+            EXPECT_EQ(std::filesystem::file_size(defaults.path()), bound);
+            EXPECT_EQ(stored.value("k", ""), value);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_FALSE(stored.contains("k"));
+        EXPECT_TRUE(readFile(defaults.path()) == file);
+        ASSERT_EQ(log.lines().size(), 1u);
+        for (const std::string& part : {std::string("16 MiB"), defaults.path(), std::string(" k ")})
+            EXPECT_NE(log.lines()[0].find(part), std::string::npos) << log.lines()[0];
+    }
 }
 
 TEST_F(UserDefaultsTest, anUnreadableFileReadsAsEmpty) {

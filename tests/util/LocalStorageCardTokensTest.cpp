@@ -250,6 +250,26 @@ TEST_F(LocalStorageCardTokensTest, aWrongShapedTableIsKeptBeforeTheNextSaveRepla
     }
 }
 
+// A store just under the bound on its size: the save that would take it past is refused, and the cards saved
+// before stay readable, where a store grown past the bound would read as empty and be set aside.
+TEST_F(LocalStorageCardTokensTest, aSaveThatWouldPassTheSizeBoundIsRefusedAndTheCardsStay) {
+    const std::string token(32, 'a');
+    const std::string securityToken(32, 'b');
+    json file = {{"TarvoApiTokens", {{"tok-1", "sec-1"}}}, {"pad", ""}};
+    file["pad"] = std::string((16 << 20) - 40 - file.dump().size(), ' ');
+    writeFile(file.dump());
+    ASSERT_EQ(std::filesystem::file_size(foundation::UserDefaults::standard().path()), (16u << 20) - 40);
+
+    EXPECT_FALSE(store.saveOnLocalStorage(token, securityToken));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[0].find("16 MiB"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(log.lines()[1], "saveOnLocalStorage.Fail");
+    EXPECT_EQ(storedFile(), file);
+    EXPECT_EQ(store.get(), (Table{{"tok-1", "sec-1"}}));
+    EXPECT_FALSE(store.find(token));
+    EXPECT_TRUE(keptCopies().empty());
+}
+
 TEST_F(LocalStorageCardTokensTest, anEmptyTableHasNoEntries) {
     writeFile(R"({"TarvoApiTokens":{}})");
     EXPECT_EQ(store.get(), Table{});

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
@@ -101,7 +103,7 @@ void removeStaleTemporaries(int folder, const std::string& prefix) {
     for (const auto& name : namesStartingWith(folder, prefix)) ::unlinkat(folder, name.c_str(), 0);
 }
 
-// "20261213T092001.123456Z": names made from it sort in time order.
+// "20261213T092001.123456Z": when a copy was made, for whoever reads its name.
 std::string timestampNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -115,11 +117,55 @@ std::string timestampNow() {
     return text;
 }
 
+// Whether `name` is one the store gives its copies: "<prefix>20261213T092001.123456Z", with "-<n>" added
+// when that name was taken. Anything else that starts with the prefix is someone else's file.
+bool isKeptCopyName(const std::string& name, const std::string& prefix) {
+    static constexpr std::string_view kShape = "########T######.######Z";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    if (rest.size() < kShape.size()) return false;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = rest[i] >= '0' && rest[i] <= '9';
+        if (kShape[i] == '#' ? !digit : rest[i] != kShape[i]) return false;
+    }
+    const std::string_view attempt = rest.substr(kShape.size());
+    if (attempt.empty()) return true;
+    return attempt.size() >= 2 && attempt.size() <= 3 && attempt[0] == '-' &&
+           std::all_of(attempt.begin() + 1, attempt.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The store's copies other than `made`, newest first by their own time (their names can be out of order: a
+// clock that once ran ahead, a numbered name), each but the newest few removed to make room for `made`, which
+// always stays. Only regular files under the store's own names are looked at. The names removed.
+std::vector<std::string> pruneKeptCopies(int folder, const std::string& prefix, const std::string& made) {
+    struct Copy {
+        timespec modified;
+        std::string name;
+    };
+    std::vector<Copy> others;
+    for (auto& name : namesStartingWith(folder, prefix)) {
+        struct stat info {};
+        if (name == made || !isKeptCopyName(name, prefix) ||
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        others.push_back({info.st_mtim, std::move(name)});
+    }
+    std::sort(others.begin(), others.end(), [](const Copy& a, const Copy& b) {
+        return std::tie(a.modified.tv_sec, a.modified.tv_nsec, a.name) >
+               std::tie(b.modified.tv_sec, b.modified.tv_nsec, b.name);
+    });
+    std::vector<std::string> removed;
+    for (std::size_t i = kKeptCopies - 1; i < others.size(); ++i) {
+        if (::unlinkat(folder, others[i].name.c_str(), 0) == 0) removed.push_back(others[i].name);
+    }
+    return removed;
+}
+
 // Keeps the store `fileName` beside it, under "<fileName>.unreadable-<time>", before a change throws away
 // what it holds: a second name for the same file (a hard link, made atomically and never through a link),
 // so nothing is copied however large it is. Only the newest few such copies are kept. Logs one line: `what`
-// (what cannot be used and why), the copy and `replaced` (what happens next), never the contents (they hold
-// tokens). False when no copy could be made.
+// (what cannot be used and why), the copy, `replaced` (what happens next) and the older copies removed,
+// never the contents (they hold tokens). False when no copy could be made.
 bool keepStoreCopy(int folder, const std::string& fileName, const StoredFile& stored, const std::string& what,
                    const std::string& replaced) {
     // Still the file that was judged (nothing else writes while the lock is held).
@@ -131,7 +177,8 @@ bool keepStoreCopy(int folder, const std::string& fileName, const StoredFile& st
     // A change that failed after keeping it has kept it already.
     for (const auto& name : namesStartingWith(folder, prefix)) {
         struct stat kept {};
-        if (::fstatat(folder, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && kept.st_dev == info.st_dev &&
+        if (isKeptCopyName(name, prefix) &&
+            ::fstatat(folder, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && kept.st_dev == info.st_dev &&
             kept.st_ino == info.st_ino)
             return true;
     }
@@ -149,9 +196,11 @@ bool keepStoreCopy(int folder, const std::string& fileName, const StoredFile& st
     }
     ::fchmodat(folder, name.c_str(), 0600, 0);
     ::fsync(folder);
-    const auto copies = namesStartingWith(folder, prefix);
-    for (std::size_t i = 0; i + kKeptCopies < copies.size(); ++i) ::unlinkat(folder, copies[i].c_str(), 0);
-    log("UserDefaults:", what + "; kept as", name, replaced);
+    const auto removed = pruneKeptCopies(folder, prefix, name);
+    std::string removedText;
+    for (const auto& old : removed)
+        removedText += (removedText.empty() ? "; older copies removed: " : ", ") + old;
+    log("UserDefaults:", what + "; kept as", name, replaced + removedText);
     return true;
 }
 
@@ -233,8 +282,9 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     while (::flock(lockFile.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }
-    const StoredFile stored = readStore(folder.get(), fileName_);
-    nlohmann::json all = stored.object;
+    StoredFile stored = readStore(folder.get(), fileName_);
+    // Changed in place: a copy of a large table would cost as much as parsing it.
+    nlohmann::json& all = stored.object;
     const auto found = all.find(key);
     const bool hadValue = found != all.end() && !found->is_null();
     const Discarded discarded = change(all[key]);
@@ -246,8 +296,15 @@ bool UserDefaults::updateDiscarding(const std::string& key,
         log("UserDefaults: value for", key, "holds text that is not UTF-8; not stored");
         return false;
     }
-    // What cannot be used is not thrown away with the saved cards it may still hold.
     const std::string path = dir + "/" + fileName_;
+    // A file past the bound is not read: every value in it would seem gone, and the next change would set
+    // it all aside.
+    if (text.size() > static_cast<std::size_t>(kMaxStoreSize)) {
+        log("UserDefaults: value for", key, "not stored:", path, "would grow to", text.size(),
+            "bytes, past the bound of", kMaxStoreSizeText);
+        return false;
+    }
+    // What cannot be used is not thrown away with the saved cards it may still hold.
     if (!stored.unusable.empty()) {
         if (!keepStoreCopy(folder.get(), fileName_, stored, path + " is unusable (" + stored.unusable + ")",
                            "before it is replaced with a fresh one"))

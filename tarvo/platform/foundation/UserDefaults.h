@@ -13,9 +13,11 @@ namespace tarvo::foundation {
 // rewrites the whole file atomically (temporary file in the same folder, fsync, rename, fsync of the
 // folder), mode 0600, so a crash leaves either the old file or the new one. A file that cannot be read,
 // is not a JSON object or is larger than 16 MiB (not read at all) reads as empty, and the next change
-// replaces it whole; before that it is kept beside the store as "<file>.unreadable-<time>" (the newest
-// three such copies stay) and one line is logged. A change that throws away a stored value it cannot use
-// (see updateDiscarding) keeps the file the same way first.
+// replaces it whole; before that it is kept beside the store as "<file>.unreadable-<time>" and one line is
+// logged. The copy just made always stays, with the newest two others by their own time (file time, not
+// name); the oldest go, and files under other names are never touched. A change that throws away a stored
+// value it cannot use (see updateDiscarding) keeps the file the same way first. A change that would make the
+// file larger than 16 MiB is refused with one log line, and the file stays as it was.
 // A data folder that another user owns or that group or others can write is neither read nor written
 // (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
@@ -36,8 +38,8 @@ class UserDefaults {
     std::optional<std::string> string(const std::string& key) const;
 
     // Stores (adds or replaces) the value; a null value removes the key, like the platform's nil.
-    // False when the file could not be written, or the value holds text that is not UTF-8; the stored
-    // file is then unchanged.
+    // False when the file could not be written, the value holds text that is not UTF-8, or the file would
+    // grow past 16 MiB; the stored file is then unchanged.
     bool set(const nlohmann::json& value, const std::string& key);
     bool removeObject(const std::string& key);
     // Changes the value under the key in one step: `change` edits the stored value in place (null when
