@@ -238,9 +238,15 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     }
 
     void setConfiguration(Configuration configuration) {
-        std::lock_guard lock(mutex_);
-        configuration_ = std::move(configuration);
-        ++configurationVersion_;
+        bool watch = false;
+        {
+            std::lock_guard lock(mutex_);
+            configuration_ = std::move(configuration);
+            ++configurationVersion_;
+            // A larger limit may leave a slot for a task already past its grace.
+            watch = !queue_.empty();
+        }
+        if (watch) watch_.notify_one();
     }
 
     // A thread of the session, with the hand-off slot through which it gets its next transfer.
@@ -256,9 +262,16 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     // A task waiting in the queue for a worker that is only finishing a completion gets a worker of its
     // own after this long: that completion may be waiting for something.
     static constexpr auto kFinishingGrace = std::chrono::milliseconds(100);
-    // While tasks keep going through the queue the watcher looks every grace on its own, so that a
-    // request in a busy sequence need not wake it; after this long without one it sleeps until woken.
-    static constexpr auto kWatchAfterQueueing = std::chrono::seconds(1);
+
+    // Under the lock: when the watcher must next look at a queued task, seen at `now`. Its grace counts
+    // only until it ends and while a worker can still be started; without a free slot the task waits for
+    // whichever worker comes back first.
+    SteadyClock::time_point watchAt(const Task& task, SteadyClock::time_point now) const {
+        const auto deadline = task.deadline();
+        const auto graceEnd = task.queuedAt + kFinishingGrace;
+        const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
+        return graceEnd > now && workers_.size() < limit ? std::min(deadline, graceEnd) : deadline;
+    }
 
     // False when the session no longer takes work.
     bool enqueue(const std::shared_ptr<Task>& task) {
@@ -289,9 +302,8 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                     // Every slot is taken, or a finishing worker will take it: the watcher times the
                     // wait out, and starts a worker if that completion keeps its worker too long. It
                     // is woken only when it would look too late on its own.
-                    lastQueued_ = task->queuedAt;
                     startWatcher();
-                    watch = watcherWakesAt_ > std::min(task->deadline(), task->queuedAt + kFinishingGrace);
+                    watch = watcherWakesAt_ > watchAt(*task, task->queuedAt);
                 }
             }
         }
@@ -366,7 +378,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
 
     // A queued task's time-out counts from resume(): one that runs out while every slot is busy
     // ends here instead of waiting for a slot. A task left waiting for a finishing worker past the
-    // grace gets a new worker while there is a free slot.
+    // grace gets a new worker while there is a free slot. The watcher sleeps until the next of these
+    // is due, or until it is told of a change: a task queued, a queued task cancelled, a new limit.
+    // A slot that frees needs no watcher: its worker takes the queue's oldest task on its way back.
     void watchQueue() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
@@ -375,19 +389,12 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             std::vector<std::shared_ptr<Task>> expired;
             size_t overdue = 0;
             for (auto it = queue_.begin(); it != queue_.end();) {
-                const auto deadline = (*it)->deadline();
-                if (deadline <= now || (*it)->cancelled) {
+                if ((*it)->deadline() <= now || (*it)->cancelled) {
                     expired.push_back(std::move(*it));
                     it = queue_.erase(it);
                     continue;
                 }
-                next = std::min(next, deadline);
-                const auto graceEnd = (*it)->queuedAt + kFinishingGrace;
-                if (graceEnd <= now) {
-                    ++overdue;
-                } else {
-                    next = std::min(next, graceEnd);
-                }
+                if ((*it)->queuedAt + kFinishingGrace <= now) ++overdue;
                 ++it;
             }
             if (!expired.empty()) {
@@ -401,7 +408,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             // Workers being started take the oldest tasks first.
             const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
             while (overdue > starting_ && workers_.size() < limit) startWorker();
-            if (now - lastQueued_ < kWatchAfterQueueing) next = std::min(next, now + kFinishingGrace);
+            for (const auto& task : queue_) next = std::min(next, watchAt(*task, now));
             watcherWakesAt_ = next;
             if (next == SteadyClock::time_point::max()) {
                 watch_.wait(lock);
@@ -681,7 +688,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     size_t finishing_ = 0;
     std::thread watcher_;
     SteadyClock::time_point watcherWakesAt_ = SteadyClock::time_point::max();  // while it sleeps
-    SteadyClock::time_point lastQueued_{};
     bool stopping_ = false;
     // The worker running on this thread, if any, of whichever session.
     static inline thread_local Worker* current_ = nullptr;
