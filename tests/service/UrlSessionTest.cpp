@@ -426,6 +426,33 @@ TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheS
     for (const Completions& queued : rounds) EXPECT_EQ(queued.calls.load(), 1);
 }
 
+TEST_F(UrlSessionTest, ATaskWaitingForASlotTakesOneTheNewLimitMakes) {
+    UrlSession session(oneSlotConfiguration());
+    Completions busy;
+    auto hanging = occupyTheOnlySlot(session, busy);
+    ASSERT_FALSE(HasFailure());
+
+    std::promise<UrlSessionResult> promise;
+    auto future = promise.get_future();
+    session
+        .dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
+                  [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
+        ->resume();
+    // Past its grace, with every slot taken: nothing is due before its 30 s time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto wider = oneSlotConfiguration();
+    wider.maximumConcurrentTransfers = 2;
+    session.setConfiguration(wider);
+    const bool answered = future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    hanging->cancel();
+    ASSERT_TRUE(answered);
+    auto result = future.get();
+    ASSERT_TRUE(result.response.has_value());
+    EXPECT_EQ(result.response->statusCode, 200);
+    ASSERT_TRUE(busy.waitFor(1));
+    EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+}
+
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {
     UrlSession session(configuration(30));
     auto ok =
