@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -393,28 +394,63 @@ TEST_F(UrlSessionTest, ARequestWaitingForASlotIsTimedFromResume) {
 }
 
 TEST_F(UrlSessionTest, CancellingATaskWaitingForASlotEndsItWithoutWaitingForTheSlot) {
+    std::deque<Completions> rounds;  // outlives the session, whose teardown may still complete them
     UrlSession session(oneSlotConfiguration());
     Completions busy;
     auto hanging = occupyTheOnlySlot(session, busy);
     ASSERT_FALSE(HasFailure());
 
-    Completions queued;
-    auto waiting = session.dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
-                                    queued.handler());
-    waiting->resume();
-    waiting->cancel();
-    // Bounded well below the 30 s time-out the task would otherwise end at.
-    ASSERT_TRUE(queued.waitFor(1));
-    ASSERT_TRUE(queued.results[0].error.has_value());
-    EXPECT_EQ(queued.results[0].error->kind, foundation::UrlError::Kind::cancelled);
-    EXPECT_NE(queued.threads[0], std::this_thread::get_id());
-    EXPECT_EQ(busy.calls.load(), 0) << "the slot's own transfer is still running";
-    EXPECT_EQ(simulator().requests().size(), 1u) << "the cancelled request was never sent";
-    waiting->cancel();
+    // Nothing but the cancel may end the wait, however long after resume() it comes: the slot stays
+    // taken and the time-out is 30 s away.
+    for (const double delay : {0.0, 0.3, 1.5}) {
+        SCOPED_TRACE(delay);
+        Completions& queued = rounds.emplace_back();
+        auto waiting = session.dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
+                                        queued.handler());
+        waiting->resume();
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        EXPECT_EQ(queued.calls.load(), 0);
+        waiting->cancel();
+        // Bounded well below the 30 s time-out the task would otherwise end at.
+        ASSERT_TRUE(queued.waitFor(1));
+        ASSERT_TRUE(queued.results[0].error.has_value());
+        EXPECT_EQ(queued.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+        EXPECT_NE(queued.threads[0], std::this_thread::get_id());
+        EXPECT_EQ(busy.calls.load(), 0) << "the slot's own transfer is still running";
+        EXPECT_EQ(simulator().requests().size(), 1u) << "the cancelled request was never sent";
+        waiting->cancel();
+    }
     hanging->cancel();
     ASSERT_TRUE(busy.waitFor(1));
     EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
-    EXPECT_EQ(queued.calls.load(), 1);
+    for (const Completions& queued : rounds) EXPECT_EQ(queued.calls.load(), 1);
+}
+
+TEST_F(UrlSessionTest, ATaskWaitingForASlotTakesOneTheNewLimitMakes) {
+    UrlSession session(oneSlotConfiguration());
+    Completions busy;
+    auto hanging = occupyTheOnlySlot(session, busy);
+    ASSERT_FALSE(HasFailure());
+
+    std::promise<UrlSessionResult> promise;
+    auto future = promise.get_future();
+    session
+        .dataTask(request("POST", "/payment-engine-rest/payment/getPlanQuota", "{}"),
+                  [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
+        ->resume();
+    // Past its grace, with every slot taken: nothing is due before its 30 s time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto wider = oneSlotConfiguration();
+    wider.maximumConcurrentTransfers = 2;
+    session.setConfiguration(wider);
+    const bool answered = future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    hanging->cancel();
+    ASSERT_TRUE(answered);
+    auto result = future.get();
+    ASSERT_TRUE(result.response.has_value());
+    EXPECT_EQ(result.response->statusCode, 200);
+    ASSERT_TRUE(busy.waitFor(1));
+    EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
 }
 
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {

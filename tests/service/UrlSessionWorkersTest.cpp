@@ -1,5 +1,5 @@
 // Which worker runs a transfer: requests in sequence stay on one warm worker, and a worker held up in
-// its completion does not hold up other requests.
+// its completion, or a completion of a task that left the queue, does not hold up other requests.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "tarvo/platform/foundation/UrlSession.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -19,6 +20,18 @@ namespace {
 using foundation::UrlRequest;
 using foundation::UrlSession;
 using foundation::UrlSessionResult;
+
+// Completions that wait until the test opens it; it opens itself when it goes, in case the test stops early.
+struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> future = promise.get_future().share();
+    bool opened = false;
+
+    void open() {
+        if (!std::exchange(opened, true)) promise.set_value();
+    }
+    ~Gate() { open(); }
+};
 
 class UrlSessionWorkersTest : public EngineTest {
   protected:
@@ -98,6 +111,70 @@ TEST_F(UrlSessionWorkersTest, ACompletionThatWaitsDoesNotHoldUpTheNextRequest) {
     auto innerResult = inner.get();
     ASSERT_TRUE(innerResult.response.has_value());
     EXPECT_EQ(innerResult.response->statusCode, 200);
+}
+
+TEST_F(UrlSessionWorkersTest, ABlockingCompletionOfATaskThatLeftTheQueueHoldsUpNoNewRequest) {
+    enum class Ending { cancelled, timedOut };
+    for (const Ending ending : {Ending::cancelled, Ending::timedOut}) {
+        SCOPED_TRACE(ending == Ending::cancelled ? "cancelled" : "timed out");
+        simulator().clearRequests();
+        auto c = configuration();
+        c.maximumConcurrentTransfers = 3;
+        UrlSession session(c);
+        Gate release;  // opened before the session goes, so that its teardown never waits on a completion
+
+        // One worker inside a transfer nobody answers, a second inside a completion that waits: a request
+        // made now waits for the second one, and gets the third slot when the grace ends.
+        simulator().setFault("/hang", enginesim::Fault::neverAnswer());
+        UrlRequest stalled(simulator().baseUrl() + "/hang");
+        stalled.httpMethod = "POST";
+        stalled.timeoutInterval = 30;
+        auto hanging = session.dataTask(stalled, [](UrlSessionResult) {});
+        hanging->resume();
+        ASSERT_TRUE(simulator().waitForRequests(1, 10));
+        std::promise<void> finishing;
+        session
+            .dataTask(quota(),
+                      [&finishing, released = release.future](UrlSessionResult) {
+                          finishing.set_value();
+                          released.wait();
+                      })
+            ->resume();
+        ASSERT_EQ(finishing.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+        // A task that leaves the queue, before its own grace ends, and whose completion then blocks.
+        auto leaving = quota();
+        if (ending == Ending::timedOut) leaving.timeoutInterval = 0.05;
+        std::promise<UrlSessionResult> left;
+        auto task = session.dataTask(leaving, [&left, released = release.future](UrlSessionResult result) {
+            left.set_value(std::move(result));
+            released.wait();
+        });
+        task->resume();
+        if (ending == Ending::cancelled) task->cancel();
+        auto leftFuture = left.get_future();
+        ASSERT_EQ(leftFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const auto leftResult = leftFuture.get();
+        ASSERT_TRUE(leftResult.error.has_value());
+        EXPECT_EQ(leftResult.error->kind, ending == Ending::cancelled ? foundation::UrlError::Kind::cancelled
+                                                                      : foundation::UrlError::Kind::timedOut);
+
+        // The new request gets its worker while that completion still blocks.
+        std::promise<UrlSessionResult> next;
+        const auto start = std::chrono::steady_clock::now();
+        session.dataTask(quota(), [&next](UrlSessionResult result) { next.set_value(std::move(result)); })
+            ->resume();
+        auto nextFuture = next.get_future();
+        const bool answered = nextFuture.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        release.open();
+        hanging->cancel();
+        EXPECT_TRUE(answered) << "still waiting after " << waited << " s";
+        if (!answered) continue;
+        const auto result = nextFuture.get();
+        ASSERT_TRUE(result.response.has_value());
+        EXPECT_EQ(result.response->statusCode, 200);
+    }
 }
 
 TEST_F(UrlSessionWorkersTest, ABurstSharesAboutOneConnectionPerWorkerAndResumesTlsSessions) {

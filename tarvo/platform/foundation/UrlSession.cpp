@@ -209,6 +209,8 @@ struct UrlSessionDataTask::Shared {
 
 struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     using Task = UrlSessionDataTask::Shared;
+    // A task that left the queue without a transfer (cancelled or timed out), with its result.
+    using Ended = std::pair<std::shared_ptr<Task>, UrlSessionResult>;
 
     explicit Impl(Configuration configuration) : configuration_(std::move(configuration)) {
         initialiseCurlOnce();
@@ -238,9 +240,15 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     }
 
     void setConfiguration(Configuration configuration) {
-        std::lock_guard lock(mutex_);
-        configuration_ = std::move(configuration);
-        ++configurationVersion_;
+        bool watch = false;
+        {
+            std::lock_guard lock(mutex_);
+            configuration_ = std::move(configuration);
+            ++configurationVersion_;
+            // A larger limit may leave a slot for a task already past its grace.
+            watch = !queue_.empty();
+        }
+        if (watch) watch_.notify_one();
     }
 
     // A thread of the session, with the hand-off slot through which it gets its next transfer.
@@ -256,9 +264,16 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     // A task waiting in the queue for a worker that is only finishing a completion gets a worker of its
     // own after this long: that completion may be waiting for something.
     static constexpr auto kFinishingGrace = std::chrono::milliseconds(100);
-    // While tasks keep going through the queue the watcher looks every grace on its own, so that a
-    // request in a busy sequence need not wake it; after this long without one it sleeps until woken.
-    static constexpr auto kWatchAfterQueueing = std::chrono::seconds(1);
+
+    // Under the lock: when the watcher must next look at a queued task, seen at `now`. Its grace counts
+    // only until it ends and while a worker can still be started; without a free slot the task waits for
+    // whichever worker comes back first.
+    SteadyClock::time_point watchAt(const Task& task, SteadyClock::time_point now) const {
+        const auto deadline = task.deadline();
+        const auto graceEnd = task.queuedAt + kFinishingGrace;
+        const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
+        return graceEnd > now && workers_.size() < limit ? std::min(deadline, graceEnd) : deadline;
+    }
 
     // False when the session no longer takes work.
     bool enqueue(const std::shared_ptr<Task>& task) {
@@ -289,9 +304,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                     // Every slot is taken, or a finishing worker will take it: the watcher times the
                     // wait out, and starts a worker if that completion keeps its worker too long. It
                     // is woken only when it would look too late on its own.
-                    lastQueued_ = task->queuedAt;
+                    startCompleter();  // first: a running watcher can always hand on what it times out
                     startWatcher();
-                    watch = watcherWakesAt_ > std::min(task->deadline(), task->queuedAt + kFinishingGrace);
+                    watch = watcherWakesAt_ > watchAt(*task, task->queuedAt);
                 }
             }
         }
@@ -300,23 +315,31 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         return true;
     }
 
-    // A task cancelled while it waits for a slot leaves the queue at once: the watcher completes it.
+    // A task cancelled while it waits for a slot leaves the queue at once, for the completion thread.
     void cancelQueued(const Task* task) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
-            const bool queued =
-                std::any_of(queue_.begin(), queue_.end(),
-                            [task](const std::shared_ptr<Task>& t) { return t.get() == task; });
-            if (!queued) return;
-            startWatcher();
+            const auto it = std::find_if(queue_.begin(), queue_.end(),
+                                         [task](const std::shared_ptr<Task>& t) { return t.get() == task; });
+            if (it == queue_.end()) return;
+            startCompleter();
+            ended_.emplace_back(std::move(*it), cancelledResult());
+            queue_.erase(it);
         }
-        watch_.notify_one();
+        endedChanged_.notify_one();
     }
 
-    // Under the lock: the thread that times queued tasks out and completes cancelled ones, once.
+    // Under the lock: the thread that times queued tasks out and starts workers for them, once. It runs
+    // no completion, so nothing a completion does can hold up a time-out or a grace.
     void startWatcher() {
         if (!watcher_.joinable()) watcher_ = std::thread([self = shared_from_this()] { self->watchQueue(); });
+    }
+
+    // Under the lock: the thread that runs the completions of tasks that left the queue, once.
+    void startCompleter() {
+        if (!completer_.joinable())
+            completer_ = std::thread([self = shared_from_this()] { self->completeEnded(); });
     }
 
     // Under the lock, with a free slot.
@@ -338,11 +361,13 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         std::vector<std::thread> threads;
         std::vector<Worker*> workers;
         std::deque<std::shared_ptr<Task>> queued;
+        std::deque<Ended> ended;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             stopping_ = true;
             queued.swap(queue_);
+            ended.swap(ended_);
             for (auto* task : running_) task->cancelTransfer();
             for (auto& worker : workers_) {
                 workers.push_back(worker.get());
@@ -350,11 +375,14 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             }
             idle_.clear();
             if (watcher_.joinable()) threads.push_back(std::move(watcher_));
+            if (completer_.joinable()) threads.push_back(std::move(completer_));
         }
         // The workers themselves stay until the session state goes, so no wake here can outlive them.
         for (auto* worker : workers) worker->wake.notifyAll();
         watch_.notify_all();
+        endedChanged_.notify_all();
         for (auto& task : queued) postCancelled(task->takeCompletion());
+        for (auto& [task, result] : ended) postCancelled(task->takeCompletion());
         for (auto& thread : threads) {
             if (thread.get_id() == std::this_thread::get_id()) {
                 thread.detach();  // torn down from its own completion: it returns right after
@@ -366,42 +394,32 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
 
     // A queued task's time-out counts from resume(): one that runs out while every slot is busy
     // ends here instead of waiting for a slot. A task left waiting for a finishing worker past the
-    // grace gets a new worker while there is a free slot.
+    // grace gets a new worker while there is a free slot. The watcher sleeps until the next of these
+    // is due, or until it is told of a change: a task queued, a new limit. A cancelled task leaves the
+    // queue by itself, and a slot that frees needs no watcher: its worker takes the queue's oldest task
+    // on its way back.
     void watchQueue() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             const auto now = SteadyClock::now();
             auto next = SteadyClock::time_point::max();
-            std::vector<std::shared_ptr<Task>> expired;
             size_t overdue = 0;
+            bool ended = false;
             for (auto it = queue_.begin(); it != queue_.end();) {
-                const auto deadline = (*it)->deadline();
-                if (deadline <= now || (*it)->cancelled) {
-                    expired.push_back(std::move(*it));
+                if ((*it)->deadline() <= now) {
+                    ended_.emplace_back(std::move(*it), timedOutResult());
                     it = queue_.erase(it);
+                    ended = true;
                     continue;
                 }
-                next = std::min(next, deadline);
-                const auto graceEnd = (*it)->queuedAt + kFinishingGrace;
-                if (graceEnd <= now) {
-                    ++overdue;
-                } else {
-                    next = std::min(next, graceEnd);
-                }
+                if ((*it)->queuedAt + kFinishingGrace <= now) ++overdue;
                 ++it;
             }
-            if (!expired.empty()) {
-                lock.unlock();
-                for (auto& task : expired)
-                    task->complete(task->cancelled ? cancelledResult() : timedOutResult());
-                expired.clear();
-                lock.lock();
-                continue;
-            }
+            if (ended) endedChanged_.notify_one();
             // Workers being started take the oldest tasks first.
             const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
             while (overdue > starting_ && workers_.size() < limit) startWorker();
-            if (now - lastQueued_ < kWatchAfterQueueing) next = std::min(next, now + kFinishingGrace);
+            for (const auto& task : queue_) next = std::min(next, watchAt(*task, now));
             watcherWakesAt_ = next;
             if (next == SteadyClock::time_point::max()) {
                 watch_.wait(lock);
@@ -418,6 +436,21 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         std::uint64_t configurationVersion = 0;
         char errorText[CURL_ERROR_SIZE] = {0};
     };
+
+    // Completes, one after another, the tasks that left the queue without a transfer.
+    void completeEnded() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            endedChanged_.wait(lock, [this] { return stopping_ || !ended_.empty(); });
+            if (stopping_) return;  // what is left goes to the main run loop, cancelled
+            auto [task, result] = std::move(ended_.front());
+            ended_.pop_front();
+            lock.unlock();
+            task->complete(std::move(result));
+            task.reset();
+            lock.lock();
+        }
+    }
 
     // The worker's next task: a queued one, else one handed to it while idle; none when the session stops.
     std::shared_ptr<Task> nextTask(Worker& self) {
@@ -671,6 +704,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
 
     mutable std::mutex mutex_;
     std::condition_variable watch_;
+    std::condition_variable endedChanged_;
     Configuration configuration_;
     std::uint64_t configurationVersion_ = 1;
     std::deque<std::shared_ptr<Task>> queue_;  // waiting for a worker
@@ -680,8 +714,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     size_t starting_ = 0;
     size_t finishing_ = 0;
     std::thread watcher_;
+    std::thread completer_;
+    std::deque<Ended> ended_;                                                  // for the completion thread
     SteadyClock::time_point watcherWakesAt_ = SteadyClock::time_point::max();  // while it sleeps
-    SteadyClock::time_point lastQueued_{};
     bool stopping_ = false;
     // The worker running on this thread, if any, of whichever session.
     static inline thread_local Worker* current_ = nullptr;

@@ -45,12 +45,14 @@ class UrlSession;
 // resume() or cancel(), and where it runs depends on how the task ends:
 // - a transfer the session ran (answered, failed, timed out or cancelled): on a worker thread of the
 //   session, right after the transfer;
-// - a task that times out or is cancelled while it waits for a transfer slot: right away, on the
-//   session's queue thread (a thread of the session that runs no transfer), without waiting for a slot;
+// - a task that times out or is cancelled while it waits for a transfer slot: right away, without
+//   waiting for a slot, on the session's completion thread. That thread runs no transfer and keeps none
+//   of the queue's time; it runs these completions one after another, so one that blocks delays the
+//   ones behind it there, but never a time-out, the start of a worker or a new request;
 // - a task whose last reference goes before resume(), a task resumed after its session was destroyed,
 //   and, when the session is destroyed, every task whose completion has not started yet (waiting for a
-//   slot or still transferring): with a cancelled error, on the main run loop, the next time it is
-//   pumped.
+//   slot, still transferring, or waiting its turn on the completion thread): with a cancelled error, on
+//   the main run loop, the next time it is pumped.
 // Anything the transfer or the completion throws on a worker stops there: a throw before the
 // completion makes the request's transport failure, one from the completion is logged.
 class UrlSessionDataTask {
@@ -60,7 +62,8 @@ class UrlSessionDataTask {
     // The request's time-out counts from here, including any wait for a free transfer slot.
     void resume();
     // Ends the task with a cancelled error right away: a running transfer stops and completes on its
-    // worker, a task waiting for a slot leaves the queue and completes on the session's queue thread.
+    // worker, a task waiting for a slot leaves the queue and completes on the session's completion
+    // thread.
     void cancel();
 
     struct Shared;
