@@ -54,8 +54,14 @@ ModelMerchant merchant() {
                          ModelMerchantFeatures(ModelMerchantFeaturesWallet("user-42"), {}, true));
 }
 
-void configure() {
-    foundation::discardLog();  // no sink keeps lines: the reply's dump is skipped, the other lines dropped
+// `keepLog`: the default sink writes every line to stdout, as for a host that keeps the library's log;
+// otherwise no sink keeps lines: the reply's dump is skipped, the other lines dropped.
+void configure(bool keepLog = false) {
+    if (keepLog) {
+        foundation::setLogSink({});
+    } else {
+        foundation::discardLog();
+    }
     foundation::RunLoop::main().adoptCurrentThread();
     foundation::UrlSession::Configuration configuration;
     configuration.additionalCaFile = simulator().caFile();
@@ -63,8 +69,8 @@ void configure() {
     ServiceVADEZ::setEndpoint(simulator().paymentEngineUrl());
 }
 
-void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
-    configure();
+void orderCreation(benchmark::State& state, bool keepLog) {
+    configure(keepLog);
     const ModelMerchant purchase = merchant();
     const ServiceVADEZ client("9011", purchase.getSignature());
     const auto connectionsBefore = simulator().acceptedConnections();
@@ -84,7 +90,18 @@ void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
     state.counters["switches"] = benchmark::Counter(static_cast<double>(voluntarySwitches() - switchesBefore),
                                                     benchmark::Counter::kAvgIterations);
 }
+
+void BM_OrderCreation_ServiceVADEZ(benchmark::State& state) {
+    orderCreation(state, false);
+}
 BENCHMARK(BM_OrderCreation_ServiceVADEZ)->UseRealTime()->MinTime(2.0);
+
+// With the default log sink writing: run with stdout sent to /dev/null and the figures to
+// --benchmark_out.
+void BM_OrderCreation_ServiceVADEZ_DefaultLogSink(benchmark::State& state) {
+    orderCreation(state, true);
+}
+BENCHMARK(BM_OrderCreation_ServiceVADEZ_DefaultLogSink)->UseRealTime()->MinTime(2.0);
 
 // The same request through UrlSession alone (worker hand-off, no JSON, no main queue): splits the
 // client's overhead into transport and service layers.
