@@ -48,6 +48,13 @@ std::string_view lastCharacter(std::string_view text) {
     return text.substr(start);
 }
 
+// Whether a length limit lets an edit through. A text can stand over its field's limit (a document typed
+// for a longer kind, a holder's name preset from the order, a number whose brand changed with an edit
+// elsewhere in it), so an edit that shortens it is never refused by the limit.
+bool withinLimit(std::size_t newLength, std::size_t currentLength, std::size_t limit) {
+    return newLength <= limit || newLength < currentLength;
+}
+
 std::string asterisks(std::size_t count) {
     return std::string(count, '*');
 }
@@ -255,12 +262,13 @@ bool CardsController::filterEdit(ui::TextField& field, ui::TextRange range, cons
     const std::string currentText = field.text();
     const std::string newText = ui::replacingTextRange(currentText, range, replacement);
     auto is = [&field](const std::shared_ptr<ui::TextField>& candidate) { return candidate.get() == &field; };
-    if (is(txtCardNumber)) return changeCardNumber(newText, replacement);
+    if (is(txtCardNumber)) return changeCardNumber(currentText, newText, replacement);
     if (is(txtMonthYear)) return changeExpiry(currentText, range, replacement);
     if (is(txtCvv)) return changeSecurityCode(currentText, newText);
     if (is(txtName)) return changeHolderName(currentText, newText);
     if (is(txtDocumentNumber))
-        return characterCount(newText) <= documentNumberLength(modelDocumentType.index);
+        return withinLimit(characterCount(newText), characterCount(currentText),
+                           documentNumberLength(modelDocumentType.index));
     return true;
 }
 
@@ -292,7 +300,8 @@ bool CardsController::pasteExpiryDigits(ui::TextRange range, const std::string& 
     return false;
 }
 
-bool CardsController::changeCardNumber(const std::string& newText, const std::string& replacement) {
+bool CardsController::changeCardNumber(const std::string& currentText, const std::string& newText,
+                                       const std::string& replacement) {
     auto wallet = sliderWallet();
     const SliderWalletBrand brand = wallet->buildBrand(newText);
     const std::string formatted = wallet->createFormat(brand.cardFormat, newText);
@@ -309,12 +318,12 @@ bool CardsController::changeCardNumber(const std::string& newText, const std::st
         setLabelText(wallet->uilabelCardNumber, newText);
         return true;
     }
-    if (brand.cardLenght.empty()) {
-        if (digitCount >= 17) return false;
-    } else {
-        if (digitCount > static_cast<std::size_t>(brand.cardLenght.back())) return false;
-        applyCardNumberFont(digitCount, sizes);
-    }
+    // Without a list of lengths a number takes 16 digits.
+    const std::size_t most =
+        brand.cardLenght.empty() ? 16 : static_cast<std::size_t>(brand.cardLenght.back());
+    const std::size_t currentDigitCount = characterCount(foundation::withoutBlanks(currentText));
+    if (!withinLimit(digitCount, currentDigitCount, most)) return false;
+    if (!brand.cardLenght.empty()) applyCardNumberFont(digitCount, sizes);
     if (characterCount(newText) == 1) {
         if (replacement == "0") return false;
         if (wallet->uiimageCardType) wallet->uiimageCardType->setHidden(false);
@@ -368,7 +377,7 @@ bool CardsController::changeSecurityCode(const std::string& currentText, const s
 bool CardsController::changeHolderName(const std::string& currentText, const std::string& newText) {
     const auto& face = sliderWallet()->uilabelCardHolderName;
     setLabelText(face, newText);
-    if (characterCount(newText) >= 51) {
+    if (!withinLimit(characterCount(newText), characterCount(currentText), 50)) {
         setLabelText(face, currentText);
         return false;
     }
