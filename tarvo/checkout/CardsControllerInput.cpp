@@ -95,6 +95,26 @@ std::string documentCharacters(std::int64_t documentTypeIndex, std::string_view 
     return kept;
 }
 
+bool isAsciiDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a month of the expiry is: two ASCII digits, 01 to 12. Every rule of the field asks here.
+std::optional<int> expiryMonth(std::string_view text) {
+    if (text.size() != 2 || !isAsciiDigits(text)) return std::nullopt;
+    const int value = (text[0] - '0') * 10 + (text[1] - '0');
+    if (value < 1 || value > 12) return std::nullopt;
+    return value;
+}
+
+// A month's first digit: one that some second digit makes a month with.
+bool startsExpiryMonth(char first) {
+    for (char second = '0'; second <= '9'; ++second) {
+        if (expiryMonth(std::string{first, second})) return true;
+    }
+    return false;
+}
+
 // What the expiry's rules make of one edit of `current`.
 struct ExpiryEdit {
     enum class Outcome {
@@ -122,19 +142,15 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
         switch (range.location) {
             case 0: {
                 if (replacement.empty()) break;
-                const auto value = decimalValue(replacement);
-                if (!value) return {};
-                if (*value >= 2 && *value <= 9) return written("0" + replacement + "/");
+                if (!isAsciiDigits(replacement)) return {};
+                // A digit no month starts with is a month of one digit.
+                if (!startsExpiryMonth(replacement[0]) && expiryMonth("0" + replacement))
+                    return written("0" + replacement + "/");
                 break;
             }
-            case 1: {
-                if (newText == "00") return {};
-                if (current == "1") {
-                    const auto value = decimalValue(replacement);
-                    if (!value || *value >= 3) return {};
-                }
+            case 1:
+                if (!expiryMonth(current + replacement)) return {};
                 return written(current + replacement + "/");
-            }
             case 2:
                 if (replacement == "0") return {};
                 return written(current + "/" + replacement);
@@ -144,7 +160,7 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
                 break;
             }
             case 4: {
-                const auto month = decimalValue(foundation::leadingCharacters(current, 2));
+                const auto month = expiryMonth(foundation::leadingCharacters(current, 2));
                 const auto year = decimalValue(std::string(lastCharacter(current)) + replacement);
                 if (!month || !year) return {};
                 if (*year < CardsController::CURRENT_YEAR()) return {};
@@ -158,10 +174,6 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
     }
     if (characterCount(newText) >= 6) return {Outcome::tooLong, {}, 0};
     return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
-}
-
-bool isAsciiDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The digits typed one by one into an empty field; none when the typing rules refuse one of them.
@@ -221,26 +233,10 @@ int CardsController::CURRENT_MONTH() {
 
 bool CardsController::isExpiryPrefix(std::string_view text) {
     if (text.size() > 5) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool ok = false;
-        switch (i) {
-            case 0:  // a month starts with 0 or 1
-                ok = c == '0' || c == '1';
-                break;
-            case 1:  // 01 to 09, or 10 to 12
-                ok = text[0] == '0' ? c >= '1' && c <= '9' : c >= '0' && c <= '2';
-                break;
-            case 2:
-                ok = c == '/';
-                break;
-            default:
-                ok = c >= '0' && c <= '9';
-                break;
-        }
-        if (!ok) return false;
-    }
-    return true;
+    if (text.size() == 1) return startsExpiryMonth(text[0]);
+    if (text.size() >= 2 && !expiryMonth(text.substr(0, 2))) return false;
+    if (text.size() >= 3 && text[2] != '/') return false;
+    return text.size() <= 3 || isAsciiDigits(text.substr(3));
 }
 
 std::size_t CardsController::documentNumberLength(std::int64_t documentTypeIndex) {
