@@ -742,7 +742,13 @@ TEST_F(KeystrokeFilter, AChangeThatShortensATextOverItsLimitIsTaken) {
     // longer than typing allows, a number whose brand changed with its first digit. What shortens it is
     // taken; what keeps or grows its length is refused as before.
     tab->modelDocumentType.index = 0;  // DNI: 8
+    const auto& document = tab->txtDocumentNumber;
+    const auto& name = tab->txtName;
+    const auto& number = tab->txtCardNumber;
+    const std::string twelve = "ABC123456789";
     const std::string sixty(60, 'a');
+    // Left by deleting the 4 of a 19-digit Visa number: American Express takes 15 digits.
+    const std::string eighteen = "371 1111 1111 1111 111";
     struct Case {
         const char* name;
         std::shared_ptr<ui::TextField> field;
@@ -752,37 +758,16 @@ TEST_F(KeystrokeFilter, AChangeThatShortensATextOverItsLimitIsTaken) {
         std::string text;  // the field afterwards
     };
     const std::vector<Case> cases{
-        {"document: delete", tab->txtDocumentNumber, "ABC123456789", {11, 1}, "", "ABC12345678"},
-        {"document: three typed over by one",
-         tab->txtDocumentNumber,
-         "ABC123456789",
-         {0, 3},
-         "9",
-         "9123456789"},
-        {"document: one typed over by one",
-         tab->txtDocumentNumber,
-         "ABC123456789",
-         {0, 1},
-         "9",
-         "ABC123456789"},
-        {"document: typed at the end", tab->txtDocumentNumber, "ABC123456789", {12, 0}, "9", "ABC123456789"},
-        {"name: delete", tab->txtName, sixty, {59, 1}, "", std::string(59, 'a')},
-        {"name: ten typed over by two", tab->txtName, sixty, {0, 10}, "Bo", "Bo" + std::string(50, 'a')},
-        {"name: one typed over by one", tab->txtName, sixty, {0, 1}, "B", sixty},
-        {"name: typed at the end", tab->txtName, sixty, {60, 0}, "b", sixty},
-        // Left by deleting the 4 of a 19-digit Visa number: American Express takes 15 digits.
-        {"number: three typed over by one",
-         tab->txtCardNumber,
-         "371 1111 1111 1111 111",
-         {19, 3},
-         "2",
-         "3711 111111 111112"},
-        {"number: typed at the end",
-         tab->txtCardNumber,
-         "371 1111 1111 1111 111",
-         {22, 0},
-         "2",
-         "371 1111 1111 1111 111"},
+        {"document: delete", document, twelve, {11, 1}, "", "ABC12345678"},
+        {"document: three typed over by one", document, twelve, {0, 3}, "9", "9123456789"},
+        {"document: one typed over by one", document, twelve, {0, 1}, "9", twelve},
+        {"document: typed at the end", document, twelve, {12, 0}, "9", twelve},
+        {"name: delete", name, sixty, {59, 1}, "", std::string(59, 'a')},
+        {"name: ten typed over by two", name, sixty, {0, 10}, "Bo", "Bo" + std::string(50, 'a')},
+        {"name: one typed over by one", name, sixty, {0, 1}, "B", sixty},
+        {"name: typed at the end", name, sixty, {60, 0}, "b", sixty},
+        {"number: three typed over by one", number, eighteen, {19, 3}, "2", "3711 111111 111112"},
+        {"number: typed at the end", number, eighteen, {22, 0}, "2", eighteen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
