@@ -111,9 +111,16 @@ bool CardCaptureConfigurableTextFieldDelegate::shouldChangeCharacters(ui::TextFi
         return false;
     }
     if (maxLength_ < 1) return true;
-    if (lengthOfString(field.text(), range, replacement) <= static_cast<std::size_t>(maxLength_)) return true;
+    if (capAllows(lengthOfString(field.text(), range, replacement), ui::text16::length(field.text())))
+        return true;
     vibrate();
     return false;
+}
+
+bool CardCaptureConfigurableTextFieldDelegate::capAllows(std::size_t newLength,
+                                                         std::size_t currentLength) const {
+    return (maxLength_ >= 0 && newLength <= static_cast<std::size_t>(maxLength_)) ||
+           newLength < currentLength;
 }
 
 bool CardCaptureConfigurableTextFieldDelegate::textFieldShouldReturn(ui::TextField& field) {

@@ -48,6 +48,11 @@ class CardCaptureConfigurableTextFieldDelegate : public ui::TextFieldDelegate {
     bool textFieldShouldReturn(ui::TextField& field) override;
 
   protected:
+    // Whether a cap of `maxLength_` (0 or more) lets an edit from `currentLength` to `newLength` through.
+    // The owner may lower the cap under the text already there (the security code's follows the card
+    // type), so an edit that shortens the text always goes through.
+    bool capAllows(std::size_t newLength, std::size_t currentLength) const;
+
     long maxLength_ = 0;
 };
 

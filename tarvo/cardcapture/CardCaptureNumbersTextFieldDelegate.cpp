@@ -36,9 +36,10 @@ bool CardCaptureNumbersTextFieldDelegate::shouldChangeCharacters(ui::TextField& 
     if (isRecognizedCardType(CardCaptureCreditCardNumber::cardTypeForCardNumber(candidate)))
         maxLength_ = CardCaptureCreditCardNumber::numberLengthForCardNumber(candidate);
     // The cap stays at the last recognised length until a keystroke is refused.
-    if (maxLength_ >= 0 && ui::text16::length(CardCaptureCreditCardNumber::stringbyRemovingSpaces(
-                               candidate)) <= static_cast<std::size_t>(maxLength_))
-        return true;
+    auto digitLength = [](const std::string& text) {
+        return ui::text16::length(CardCaptureCreditCardNumber::stringbyRemovingSpaces(text));
+    };
+    if (capAllows(digitLength(candidate), digitLength(field.text()))) return true;
     maxLength_ = 16;
     vibrate();
     return false;

@@ -391,8 +391,8 @@ class CardsController : public ui::ViewController,
     // "MM/YY" or the start of it: a month 01 to 12, a "/", the year's digits. What every edit of the expiry
     // leaves; the step check asks for all five characters.
     static bool isExpiryPrefix(std::string_view text);
-    // The characters of a document number of the kind at `documentTypeIndex` of the document list: what
-    // the field takes at most and what the step check asks for.
+    // The characters of a document number of the kind at `documentTypeIndex` of the document list: the
+    // most that typing and pasting reach, and what the step check asks for.
     static std::size_t documentNumberLength(std::int64_t documentTypeIndex);
 
   protected:
@@ -403,7 +403,8 @@ class CardsController : public ui::ViewController,
     bool pasteOnNumberPad(ui::TextField& field, ui::TextRange range, const std::string& pasted);
     bool pasteExpiryDigits(ui::TextRange range, const std::string& digits);
     // One field's rules each: the filter's answer, the field and the face kept in step.
-    bool changeCardNumber(const std::string& newText, const std::string& replacement);
+    bool changeCardNumber(const std::string& currentText, const std::string& newText,
+                          const std::string& replacement);
     bool changeExpiry(const std::string& currentText, ui::TextRange range, const std::string& replacement);
     bool changeSecurityCode(const std::string& currentText, const std::string& newText);
     bool changeHolderName(const std::string& currentText, const std::string& newText);

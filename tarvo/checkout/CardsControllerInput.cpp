@@ -48,6 +48,13 @@ std::string_view lastCharacter(std::string_view text) {
     return text.substr(start);
 }
 
+// Whether a length limit lets an edit through. A text can stand over its field's limit (a document typed
+// for a longer kind, a holder's name preset from the order, a number whose brand changed with an edit
+// elsewhere in it), so an edit that shortens it is never refused by the limit.
+bool withinLimit(std::size_t newLength, std::size_t currentLength, std::size_t limit) {
+    return newLength <= limit || newLength < currentLength;
+}
+
 std::string asterisks(std::size_t count) {
     return std::string(count, '*');
 }
@@ -88,6 +95,26 @@ std::string documentCharacters(std::int64_t documentTypeIndex, std::string_view 
     return kept;
 }
 
+bool isAsciiDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a month of the expiry is: two ASCII digits, 01 to 12. Every rule of the field asks here.
+std::optional<int> expiryMonth(std::string_view text) {
+    if (text.size() != 2 || !isAsciiDigits(text)) return std::nullopt;
+    const int value = (text[0] - '0') * 10 + (text[1] - '0');
+    if (value < 1 || value > 12) return std::nullopt;
+    return value;
+}
+
+// A month's first digit: one that some second digit makes a month with.
+bool startsExpiryMonth(char first) {
+    for (char second = '0'; second <= '9'; ++second) {
+        if (expiryMonth(std::string{first, second})) return true;
+    }
+    return false;
+}
+
 // What the expiry's rules make of one edit of `current`.
 struct ExpiryEdit {
     enum class Outcome {
@@ -115,19 +142,15 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
         switch (range.location) {
             case 0: {
                 if (replacement.empty()) break;
-                const auto value = decimalValue(replacement);
-                if (!value) return {};
-                if (*value >= 2 && *value <= 9) return written("0" + replacement + "/");
+                if (!isAsciiDigits(replacement)) return {};
+                // A digit no month starts with is a month of one digit.
+                if (!startsExpiryMonth(replacement[0]) && expiryMonth("0" + replacement))
+                    return written("0" + replacement + "/");
                 break;
             }
-            case 1: {
-                if (newText == "00") return {};
-                if (current == "1") {
-                    const auto value = decimalValue(replacement);
-                    if (!value || *value >= 3) return {};
-                }
+            case 1:
+                if (!expiryMonth(current + replacement)) return {};
                 return written(current + replacement + "/");
-            }
             case 2:
                 if (replacement == "0") return {};
                 return written(current + "/" + replacement);
@@ -137,7 +160,7 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
                 break;
             }
             case 4: {
-                const auto month = decimalValue(foundation::leadingCharacters(current, 2));
+                const auto month = expiryMonth(foundation::leadingCharacters(current, 2));
                 const auto year = decimalValue(std::string(lastCharacter(current)) + replacement);
                 if (!month || !year) return {};
                 if (*year < CardsController::CURRENT_YEAR()) return {};
@@ -151,10 +174,6 @@ ExpiryEdit typedAtEnd(const std::string& current, ui::TextRange range, const std
     }
     if (characterCount(newText) >= 6) return {Outcome::tooLong, {}, 0};
     return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
-}
-
-bool isAsciiDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The digits typed one by one into an empty field; none when the typing rules refuse one of them.
@@ -214,26 +233,10 @@ int CardsController::CURRENT_MONTH() {
 
 bool CardsController::isExpiryPrefix(std::string_view text) {
     if (text.size() > 5) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool ok = false;
-        switch (i) {
-            case 0:  // a month starts with 0 or 1
-                ok = c == '0' || c == '1';
-                break;
-            case 1:  // 01 to 09, or 10 to 12
-                ok = text[0] == '0' ? c >= '1' && c <= '9' : c >= '0' && c <= '2';
-                break;
-            case 2:
-                ok = c == '/';
-                break;
-            default:
-                ok = c >= '0' && c <= '9';
-                break;
-        }
-        if (!ok) return false;
-    }
-    return true;
+    if (text.size() == 1) return startsExpiryMonth(text[0]);
+    if (text.size() >= 2 && !expiryMonth(text.substr(0, 2))) return false;
+    if (text.size() >= 3 && text[2] != '/') return false;
+    return text.size() <= 3 || isAsciiDigits(text.substr(3));
 }
 
 std::size_t CardsController::documentNumberLength(std::int64_t documentTypeIndex) {
@@ -255,12 +258,13 @@ bool CardsController::filterEdit(ui::TextField& field, ui::TextRange range, cons
     const std::string currentText = field.text();
     const std::string newText = ui::replacingTextRange(currentText, range, replacement);
     auto is = [&field](const std::shared_ptr<ui::TextField>& candidate) { return candidate.get() == &field; };
-    if (is(txtCardNumber)) return changeCardNumber(newText, replacement);
+    if (is(txtCardNumber)) return changeCardNumber(currentText, newText, replacement);
     if (is(txtMonthYear)) return changeExpiry(currentText, range, replacement);
     if (is(txtCvv)) return changeSecurityCode(currentText, newText);
     if (is(txtName)) return changeHolderName(currentText, newText);
     if (is(txtDocumentNumber))
-        return characterCount(newText) <= documentNumberLength(modelDocumentType.index);
+        return withinLimit(characterCount(newText), characterCount(currentText),
+                           documentNumberLength(modelDocumentType.index));
     return true;
 }
 
@@ -292,7 +296,8 @@ bool CardsController::pasteExpiryDigits(ui::TextRange range, const std::string& 
     return false;
 }
 
-bool CardsController::changeCardNumber(const std::string& newText, const std::string& replacement) {
+bool CardsController::changeCardNumber(const std::string& currentText, const std::string& newText,
+                                       const std::string& replacement) {
     auto wallet = sliderWallet();
     const SliderWalletBrand brand = wallet->buildBrand(newText);
     const std::string formatted = wallet->createFormat(brand.cardFormat, newText);
@@ -309,12 +314,12 @@ bool CardsController::changeCardNumber(const std::string& newText, const std::st
         setLabelText(wallet->uilabelCardNumber, newText);
         return true;
     }
-    if (brand.cardLenght.empty()) {
-        if (digitCount >= 17) return false;
-    } else {
-        if (digitCount > static_cast<std::size_t>(brand.cardLenght.back())) return false;
-        applyCardNumberFont(digitCount, sizes);
-    }
+    // Without a list of lengths a number takes 16 digits.
+    const std::size_t most =
+        brand.cardLenght.empty() ? 16 : static_cast<std::size_t>(brand.cardLenght.back());
+    const std::size_t currentDigitCount = characterCount(foundation::withoutBlanks(currentText));
+    if (!withinLimit(digitCount, currentDigitCount, most)) return false;
+    if (!brand.cardLenght.empty()) applyCardNumberFont(digitCount, sizes);
     if (characterCount(newText) == 1) {
         if (replacement == "0") return false;
         if (wallet->uiimageCardType) wallet->uiimageCardType->setHidden(false);
@@ -368,7 +373,7 @@ bool CardsController::changeSecurityCode(const std::string& currentText, const s
 bool CardsController::changeHolderName(const std::string& currentText, const std::string& newText) {
     const auto& face = sliderWallet()->uilabelCardHolderName;
     setLabelText(face, newText);
-    if (characterCount(newText) >= 51) {
+    if (!withinLimit(characterCount(newText), characterCount(currentText), 50)) {
         setLabelText(face, currentText);
         return false;
     }

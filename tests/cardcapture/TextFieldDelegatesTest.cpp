@@ -410,6 +410,46 @@ TEST(CardCaptureDelegateSettingsTest, BaseFilterRefusesNonDigitsAndOverlongText)
     EXPECT_EQ(refusals(), 5u);
 }
 
+TEST(CardCaptureDelegateSettingsTest, ACapLoweredUnderTheTextStillTakesWhatShortensIt) {
+    // The owner may lower a cap under the text already typed (the entry screen does so for the security
+    // code when the card type changes); the way back under it stays open, while what keeps or grows the
+    // length is refused as before.
+    struct Case {
+        const char* name;
+        std::shared_ptr<CardCaptureConfigurableTextFieldDelegate> delegate;
+        std::string text;
+        long cap;
+        TextRange range;
+        std::string replacement;
+        bool answer;
+        std::string after;
+    };
+    const auto cvv = std::make_shared<CardCaptureCVVTextFieldDelegate>();
+    const auto number = std::make_shared<CardCaptureNumbersTextFieldDelegate>();
+    const std::string sixteen(16, '1');  // no known type, so the cap stays as set
+    const std::vector<Case> cases = {
+        {"code: delete", cvv, "1234", 2, {3, 1}, "", true, "123"},
+        {"code: two typed over by one", cvv, "1234", 2, {0, 2}, "9", true, "934"},
+        {"code: one typed over by one", cvv, "1234", 2, {0, 1}, "9", false, "1234"},
+        {"code: typed at the end", cvv, "1234", 2, {4, 0}, "5", false, "1234"},
+        {"code: a letter over two", cvv, "1234", 2, {0, 2}, "a", false, "1234"},
+        {"number: delete", number, sixteen, 14, {15, 1}, "", true, std::string(15, '1')},
+        {"number: two typed over by one", number, sixteen, 14, {0, 2}, "9", true, "9" + std::string(14, '1')},
+        {"number: one typed over by one", number, sixteen, 14, {0, 1}, "9", false, sixteen},
+    };
+    auto field = ui::TextField::create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::SystemSound::resetCounts();
+        field->setDelegate(c.delegate);
+        field->setText(c.text);
+        c.delegate->setMaxLength(c.cap);
+        EXPECT_EQ(field->replace(c.range, c.replacement), c.answer);
+        EXPECT_EQ(field->text(), c.after);
+        EXPECT_EQ(refusals(), c.answer ? 0u : 1u);
+    }
+}
+
 TEST(CardCaptureDelegateHelpersTest, DigitCountsOverUtf16Offsets) {
     auto field = ui::TextField::create();
     field->setText("12 / \U0001F6003 4");

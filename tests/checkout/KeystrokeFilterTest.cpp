@@ -17,6 +17,7 @@
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/util/ColorHex.h"
+#include "tests/checkout/support/CardTabForm.h"
 #include "tests/support/ui/UiTestScope.h"
 
 namespace tarvo {
@@ -505,6 +506,47 @@ TEST_F(KeystrokeFilter, ExpiryEditedAwayFromTheEndStaysMonthSlashYear) {
     EXPECT_EQ(tab->txtMonthYear->text(), "10/90");
 }
 
+TEST_F(KeystrokeFilter, TheExpiryMonthIsOneToTwelveOnEveryRoad) {
+    // "13" and "00" never become a month, typed key by key, pasted, or typed over a selection or at a
+    // caret inside the text; the months next to them do.
+    PinnedToday today(2018, 6);
+    enum class How { typed, pasted, replaced };
+    struct Case {
+        std::string current;
+        TextRange range;  // where a paste or a replacement goes
+        How how;
+        std::string edit;
+        std::string text;  // the field afterwards
+    };
+    const auto T = How::typed, P = How::pasted, R = How::replaced;
+    const std::vector<Case> cases{
+        {"", {0, 0}, T, "13", "1"},          {"", {0, 0}, T, "00", "0"},
+        {"", {0, 0}, T, "12", "12/"},        {"", {0, 0}, T, "01", "01/"},
+        {"", {0, 0}, P, "13", ""},           {"", {0, 0}, P, "1329", ""},
+        {"", {0, 0}, P, "00", ""},           {"", {0, 0}, P, "00/29", ""},
+        {"", {0, 0}, P, "1029", "10/29"},    {"1", {1, 0}, P, "3", "1"},
+        {"0", {1, 0}, P, "0", "0"},          {"12/29", {1, 1}, R, "3", "12/29"},
+        {"10/29", {1, 1}, R, "3", "10/29"},  {"01/29", {1, 1}, R, "0", "01/29"},
+        {"12/29", {0, 2}, P, "13", "12/29"}, {"12/29", {0, 2}, P, "00", "12/29"},
+        {"12/29", {1, 1}, R, "1", "11/29"},  {"12/", {1, 0}, R, "3", "12/"},  // a caret inside: 132
+        {"02/", {0, 0}, R, "0", "02/"},                                       // a caret inside: 002
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.current + "' [" + std::to_string(c.range.location) + ", " +
+                     std::to_string(c.range.length) + "] " + "'" + c.edit + "'");
+        tab->txtMonthYear->setText(c.current);
+        tab->txtMonthYear->setSelectedRange(c.range);
+        if (c.how == T) {
+            tab->txtMonthYear->type(c.edit);
+        } else if (c.how == P) {
+            tab->txtMonthYear->paste(c.edit);
+        } else {
+            tab->txtMonthYear->replace(c.range, c.edit);
+        }
+        EXPECT_EQ(tab->txtMonthYear->text(), c.text);
+    }
+}
+
 TEST_F(KeystrokeFilter, ExpiryRefusesTextThatIsNoNumberWhereAValueIsNeeded) {
     PinnedToday today(2018, 6);
     struct Case {
@@ -660,6 +702,79 @@ TEST_F(KeystrokeFilter, DocumentLengthByDocumentKind) {
     }
     // The face does not show the document.
     EXPECT_EQ(face(wallet->uilabelCardHolderName), "");
+}
+
+TEST_F(KeystrokeFilter, ADocumentLongerThanTheKindChosenAfterItTakesEveryDeletion) {
+    // Twelve characters for a foreigner's card, then "DNI" chosen in the list: the delete key still
+    // empties the field, one character a press.
+    const testing::CardTabForm form(tab);
+    tab->statusDocument = StatusField::editable;
+    tab->statusDocumentEditable = true;
+    testing::buildStepFields(*tab);
+    tab->addSectionsOnCardNew();
+    const auto& choose = tab->dropDownDocType->selectionAction;
+    ASSERT_TRUE(choose);
+    const auto& field = tab->txtDocumentNumber;
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "typed");
+        field->setText("");
+        choose(1, "Carné de extranjeria");
+        if (pasted) {
+            field->paste("AB1234567890");
+        } else {
+            field->type("123456789012");
+        }
+        ASSERT_EQ(field->text().size(), 12u);
+        choose(0, "DNI");
+        std::size_t applied = 0;
+        for (int press = 0; press < 12; ++press) {
+            const std::size_t before = field->text().size();
+            field->deleteBackward();
+            if (field->text().size() + 1 == before) ++applied;
+        }
+        EXPECT_EQ(applied, 12u);
+        EXPECT_EQ(field->text(), "");
+    }
+}
+
+TEST_F(KeystrokeFilter, AChangeThatShortensATextOverItsLimitIsTaken) {
+    // A text can stand over its field's limit: a document typed for a longer kind, a holder's name preset
+    // longer than typing allows, a number whose brand changed with its first digit. What shortens it is
+    // taken; what keeps or grows its length is refused as before.
+    tab->modelDocumentType.index = 0;  // DNI: 8
+    const auto& document = tab->txtDocumentNumber;
+    const auto& name = tab->txtName;
+    const auto& number = tab->txtCardNumber;
+    const std::string twelve = "ABC123456789";
+    const std::string sixty(60, 'a');
+    // Left by deleting the 4 of a 19-digit Visa number: American Express takes 15 digits.
+    const std::string eighteen = "371 1111 1111 1111 111";
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::TextField> field;
+        std::string current;
+        TextRange range;
+        std::string replacement;
+        std::string text;  // the field afterwards
+    };
+    const std::vector<Case> cases{
+        {"document: delete", document, twelve, {11, 1}, "", "ABC12345678"},
+        {"document: three typed over by one", document, twelve, {0, 3}, "9", "9123456789"},
+        {"document: one typed over by one", document, twelve, {0, 1}, "9", twelve},
+        {"document: typed at the end", document, twelve, {12, 0}, "9", twelve},
+        {"name: delete", name, sixty, {59, 1}, "", std::string(59, 'a')},
+        {"name: ten typed over by two", name, sixty, {0, 10}, "Bo", "Bo" + std::string(50, 'a')},
+        {"name: one typed over by one", name, sixty, {0, 1}, "B", sixty},
+        {"name: typed at the end", name, sixty, {60, 0}, "b", sixty},
+        {"number: three typed over by one", number, eighteen, {19, 3}, "2", "3711 111111 111112"},
+        {"number: typed at the end", number, eighteen, {22, 0}, "2", eighteen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setText(c.current);
+        c.field->replace(c.range, c.replacement);
+        EXPECT_EQ(c.field->text(), c.text);
+    }
 }
 
 TEST_F(KeystrokeFilter, TypedDocumentCharactersAreCountedNotTested) {
