@@ -3,16 +3,47 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "tarvo/platform/foundation/RunLoop.h"
+#include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/Make.h"
 #include "tarvo/platform/ui/View.h"
 
 namespace tarvo::ui {
 namespace {
 
-#ifndef NDEBUG
-TEST(MainThreadDeathTest, ChangingTheViewTreeOffTheMainThreadStopsInDebugBuilds) {
+// An animation on a layer cannot be changed through the layer, so no check is needed there.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(*std::declval<Layer&>().animation(""))>>);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizerBuild = true;
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+#ifdef NDEBUG
+constexpr bool debugBuild = false;
+#else
+constexpr bool debugBuild = true;
+#endif
+
+// Left to the build (AUTO), the library checks in debug and sanitizer builds, ThreadSanitizer's
+// included, and not in release builds; this test program is built the same way.
+TEST(MainThread, DebugAndSanitizerBuildsCheckAndReleaseBuildsDoNot) {
+#ifndef TARVO_UI_THREAD_CHECKS_AUTO
+    GTEST_SKIP() << "the build set TARVO_UI_THREAD_CHECKS itself";
+#endif
+    EXPECT_EQ(mainThreadChecksEnabled(), debugBuild || sanitizerBuild);
+}
+
+TEST(MainThreadDeathTest, ChangingTheViewTreeOffTheMainThreadStopsWhereTheLibraryChecks) {
+    if (!mainThreadChecksEnabled()) GTEST_SKIP() << "this build of the library does not check";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
@@ -25,6 +56,7 @@ TEST(MainThreadDeathTest, ChangingTheViewTreeOffTheMainThreadStopsInDebugBuilds)
 }
 
 TEST(MainThreadDeathTest, EveryMutatorOfTheTreeAndOfWhatIsDrawnIsChecked) {
+    if (!mainThreadChecksEnabled()) GTEST_SKIP() << "this build of the library does not check";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
@@ -97,6 +129,36 @@ TEST(MainThreadDeathTest, EveryMutatorOfTheTreeAndOfWhatIsDrawnIsChecked) {
         {"View::setTag", [](View&, const auto& child) { child->setTag(7); }},
         {"View::setUserInteractionEnabled",
          [](View&, const auto& child) { child->setUserInteractionEnabled(false); }},
+        {"View::setAccessibilityIdentifier",
+         [](View&, const auto& child) { child->setAccessibilityIdentifier("x"); }},
+        {"View::setAccessibilityLabel", [](View&, const auto& child) { child->setAccessibilityLabel("x"); }},
+        {"View::setIsAccessibilityElement",
+         [](View&, const auto& child) { child->setIsAccessibilityElement(true); }},
+        {"View::addFrameObserver",
+         [](View&, const auto& child) { child->addFrameObserver(child, [](Rect, Rect) {}); }},
+        {"View::removeFrameObserver", [](View&, const auto& child) { child->removeFrameObserver(1); }},
+        {"View::setOwningViewController",
+         [](View&, const auto& child) { child->setOwningViewController({}); }},
+        // The layout cycle and the process-wide hooks it runs.
+        {"View::runLayoutCycle", [](View& parent, const auto&) { View::runLayoutCycle(parent); }},
+        {"View::takePendingLayoutWork", [](View&, const auto&) { View::takePendingLayoutWork(); }},
+        {"View::setConstraintSolver", [](View&, const auto&) { View::setConstraintSolver(nullptr); }},
+        {"View::setDisplayHandler", [](View&, const auto&) { View::setDisplayHandler(nullptr); }},
+        // View animations and the process-wide state they share with transactions and the recorder.
+        {"View::animate", [](View&, const auto&) { View::animate(0.1, [] {}); }},
+        {"View::animate", [](View&, const auto&) { View::animate(0.1, 0, AnimationOptions::none, [] {}); }},
+        {"View::animate",
+         [](View&, const auto&) { View::animate(0.1, 0, 1, 0, AnimationOptions::none, [] {}); }},
+        {"View::transition",
+         [](View&, const auto& child) { View::transition(child, 0.1, AnimationOptions::none, [] {}); }},
+        {"View::performWithoutAnimation", [](View&, const auto&) { View::performWithoutAnimation([] {}); }},
+        {"Transaction::begin", [](View&, const auto&) { Transaction::begin(); }},
+        {"Transaction::commit", [](View&, const auto&) { Transaction::commit(); }},
+        {"Transaction::setAnimationDuration",
+         [](View&, const auto&) { Transaction::setAnimationDuration(1); }},
+        {"Transaction::setDisableActions", [](View&, const auto&) { Transaction::setDisableActions(true); }},
+        {"Animation::setRecording", [](View&, const auto&) { Animation::setRecording(true); }},
+        {"Animation::clearRecorded", [](View&, const auto&) { Animation::clearRecorded(); }},
         // The layer a view hands out: the same state, reached around the view's own setters.
         {"Layer::setBounds", [](View&, const auto& child) { child->layer().setBounds({0, 0, 2, 2}); }},
         {"Layer::setPosition", [](View&, const auto& child) { child->layer().setPosition({1, 1}); }},
@@ -142,7 +204,15 @@ TEST(MainThreadDeathTest, EveryMutatorOfTheTreeAndOfWhatIsDrawnIsChecked) {
             << c.name;
     }
 }
-#endif
+
+TEST(MainThread, ABuildWithoutTheChecksLetsTheWorkThrough) {
+    if (mainThreadChecksEnabled()) GTEST_SKIP() << "this build of the library checks";
+    foundation::RunLoop::main().adoptCurrentThread();
+    auto parent = make<View>();
+    auto child = make<View>();
+    std::thread([&] { parent->addSubview(child); }).join();
+    EXPECT_EQ(child->superview(), parent);
+}
 
 TEST(MainThread, TheMainThreadMayChangeTheViewTree) {
     foundation::RunLoop::main().adoptCurrentThread();
