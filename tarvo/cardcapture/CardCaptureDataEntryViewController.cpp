@@ -505,8 +505,8 @@ void CardCaptureDataEntryViewController::updateCardLogo() {
         auto logoView = ui::ImageView::create(logo);
         logoView->setContentMode(ui::ContentMode::scaleAspectFit);
         logoView->setFrame({0, 0, logo->size().width, logo->size().height});
-        logoView->accessibilityLabel = CardCaptureCreditCardInfo::displayStringForCardType(
-            type, context->languageOrLocale().value_or(""));
+        logoView->setAccessibilityLabel(CardCaptureCreditCardInfo::displayStringForCardType(
+            type, context->languageOrLocale().value_or("")));
         numberTextField->setRightView(logoView);
         numberTextField->setRightViewMode(ui::TextFieldViewMode::always);
     } else {

@@ -35,12 +35,12 @@ void buildPayControllerScene(PayController& controller) {
 
     auto header = ui::View::create({0, 0, width, 64});
     auto arrow = ui::make<ui::Button>(ui::Rect{8, 23, 38, 36});
-    arrow->accessibilityIdentifier = "tabBarArrowLeft";
+    arrow->setAccessibilityIdentifier("tabBarArrowLeft");
     auto logo = ui::make<ui::ImageView>(ui::Rect{width / 2 - 35, 26, 70, 28});
     logo->setContentMode(ui::ContentMode::scaleAspectFit);
-    logo->accessibilityIdentifier = "tabBarLogo";
+    logo->setAccessibilityIdentifier("tabBarLogo");
     auto history = ui::make<ui::Button>(ui::Rect{width - 49, 16, 49, 43});
-    history->accessibilityIdentifier = "tabBarHistory";
+    history->setAccessibilityIdentifier("tabBarHistory");
     header->addSubview(arrow);
     header->addSubview(logo);
     header->addSubview(history);
@@ -81,9 +81,9 @@ void buildCardsControllerScene(CardsController& controller) {
     const double height = screen.size.height;
     auto root = ui::View::create({0, 0, width, height});
     auto cards = ui::ScrollView::create({1, 10, width, 180});
-    cards->accessibilityIdentifier = "scrollViewCards";
+    cards->setAccessibilityIdentifier("scrollViewCards");
     auto steps = ui::ScrollView::create({40, 200, width - 80, 120});
-    steps->accessibilityIdentifier = "scrollViewSteps";
+    steps->setAccessibilityIdentifier("scrollViewSteps");
     root->addSubview(cards);
     root->addSubview(steps);
     controller.setScrollViewCards(cards);

@@ -60,7 +60,7 @@ BubbleTip::AnimationCompletion BubbleTip::inThisCycle(std::function<void(BubbleT
 
 void BubbleTip::setText(std::optional<std::string> text) {
     text_ = std::move(text);
-    accessibilityLabel = text_;
+    setAccessibilityLabel(text_);
     setNeedsLayout();
 }
 
@@ -326,7 +326,7 @@ void BubbleTip::show(const std::string& text, BubbleTipDirection direction, doub
     beginPresentation();
     attributedText_.reset();
     setText(text);
-    accessibilityLabel = text;
+    setAccessibilityLabel(text);
     present(direction, in, maxWidth, nullptr, from, duration);
 }
 
@@ -337,7 +337,7 @@ void BubbleTip::show(const ui::AttributedString& attributedText, BubbleTipDirect
     beginPresentation();
     setText(std::nullopt);
     attributedText_ = attributedText;
-    accessibilityLabel = attributedText.string();
+    setAccessibilityLabel(attributedText.string());
     present(direction, in, maxWidth, nullptr, from, duration);
 }
 

@@ -160,7 +160,7 @@ void DropDown::setup() {
     tableView_->setDelegate(me);
     tableView_->setDataSource(me);
     listenToKeyboard();
-    accessibilityIdentifier = "drop_down";
+    setAccessibilityIdentifier("drop_down");
 }
 
 // ---- Properties
@@ -402,10 +402,10 @@ void DropDown::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui
 
 void DropDown::configureCell(DropDownCell& cell, Index index) {
     if (index >= 0 && index < Index(localizationKeysDataSource_.size())) {
-        cell.accessibilityIdentifier = localizationKeysDataSource_[std::size_t(index)];
+        cell.setAccessibilityIdentifier(localizationKeysDataSource_[std::size_t(index)]);
     } else {
         // A reused cell must not keep the name of the row it showed before.
-        cell.accessibilityIdentifier.clear();
+        cell.setAccessibilityIdentifier({});
     }
     auto label = cell.optionLabel();
     if (!label) foundation::fatalError("DropDown: the optionLabel outlet of DropDownCell is not connected");

@@ -73,7 +73,7 @@ TEST_F(BubbleTipPresentation, ShowsAboveTheButtonAndStaysUntilDismissed) {
     EXPECT_EQ(tip->containerView(), face);
     EXPECT_TRUE(tip->isAnimating());
     EXPECT_EQ(appearances, 0);
-    EXPECT_EQ(tip->accessibilityLabel, testing::kSecurityCodeHint);
+    EXPECT_EQ(tip->accessibilityLabel(), testing::kSecurityCodeHint);
     EXPECT_FALSE(outsideRecognisersAttached());  // only once it is in
 
     scope.advance(0.45);
@@ -400,14 +400,14 @@ TEST_F(BubbleTipPresentation, TextContentReachesTheLabel) {
     EXPECT_EQ(attributes.paragraphStyle->alignment, ui::TextAlignment::center);
 
     tip->update(std::string("Otra ayuda"));
-    EXPECT_EQ(tip->accessibilityLabel, std::string("Otra ayuda"));
+    EXPECT_EQ(tip->accessibilityLabel(), std::string("Otra ayuda"));
     scope.advance(1);
     EXPECT_EQ(tip->label()->attributedText()->string(), "Otra ayuda");
 
     ui::AttributedString styled("Con estilo", {std::nullopt, ui::Color::blackColor(), std::nullopt});
     tip->show(styled, BubbleTipDirection::up, 220, face, help->frame());
     EXPECT_FALSE(tip->text());
-    EXPECT_EQ(tip->accessibilityLabel, std::string("Con estilo"));
+    EXPECT_EQ(tip->accessibilityLabel(), std::string("Con estilo"));
     EXPECT_EQ(tip->label()->attributedText()->attributes(0).foregroundColor, ui::Color::blackColor());
 }
 

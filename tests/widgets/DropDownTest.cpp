@@ -33,7 +33,7 @@ TEST_F(DropDownTest, ANewDropDownHasTheDocumentedDefaults) {
     auto dropDown = DropDown::create();
     EXPECT_TRUE(dropDown->isHidden());
     EXPECT_EQ(dropDown->alpha(), 0);
-    EXPECT_EQ(dropDown->accessibilityIdentifier, "drop_down");
+    EXPECT_EQ(dropDown->accessibilityIdentifier(), "drop_down");
     EXPECT_EQ(dropDown->cellHeight(), 44);
     EXPECT_EQ(dropDown->shadowOpacity(), 0.4f);
     EXPECT_EQ(dropDown->animationduration(), 0.15);
@@ -108,9 +108,9 @@ TEST_F(DropDownTest, LocalizationKeysBecomeTextsAndNameTheirRows) {
     dropDown->setDataSource({"DNI", "Pasaporte", "Carnet"});
     dropDown->show();
     settle();
-    EXPECT_EQ(cellAt(*dropDown, 0)->accessibilityIdentifier, "doc.dni");
-    EXPECT_EQ(cellAt(*dropDown, 1)->accessibilityIdentifier, "doc.passport");
-    EXPECT_EQ(cellAt(*dropDown, 2)->accessibilityIdentifier, "");
+    EXPECT_EQ(cellAt(*dropDown, 0)->accessibilityIdentifier(), "doc.dni");
+    EXPECT_EQ(cellAt(*dropDown, 1)->accessibilityIdentifier(), "doc.passport");
+    EXPECT_EQ(cellAt(*dropDown, 2)->accessibilityIdentifier(), "");
     EXPECT_EQ(cellAt(*dropDown, 2)->optionLabel()->text(), "Carnet");
 
     DropDown::setLocalizedStringLookup([](const std::string& key) { return "[" + key + "]"; });

@@ -190,7 +190,7 @@ TEST_F(RadioButtonTest, TheIconCrossFadesOnlyBetweenDrawnIcons) {
     a->setOtherButtons({b});
     a->drawButton();
     auto fade = [&a] {
-        return std::dynamic_pointer_cast<RadioButton::IconAnimation>(
+        return std::dynamic_pointer_cast<const RadioButton::IconAnimation>(
             a->imageView()->layer().animation("icon"));
     };
     a->setSelected(true);

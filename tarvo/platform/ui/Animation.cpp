@@ -31,19 +31,21 @@ struct AnimationEngine {
         std::shared_ptr<AnimationBatch> batch;  // none: changes are not animated
     };
 
+    // This state is the main thread's: every public call that changes it (View::animate, transition,
+    // performWithoutAnimation, Transaction, the recorder, Layer::addAnimation and its removals) is checked
+    // (MainThread.h); the rest runs from those calls or from the main run loop's timers.
     static std::vector<Context>& contexts() {
-        // Main thread only, like every animation call.
         static auto* stack =
             new std::vector<Context>();  // never destroyed: views may stop animations at exit
         return *stack;
     }
     // Completions wait while a transaction or an animation block is open.
     static int& holds() {
-        static int depth = 0;  // main thread only
+        static int depth = 0;
         return depth;
     }
     static int& transactions() {
-        static int depth = 0;  // main thread only
+        static int depth = 0;
         return depth;
     }
     struct TransactionSettings {
@@ -51,20 +53,19 @@ struct AnimationEngine {
         bool disableActions = false;
     };
     static std::vector<TransactionSettings>& transactionSettings() {
-        static auto* stack = new std::vector<TransactionSettings>();  // main thread only
+        static auto* stack = new std::vector<TransactionSettings>();
         return *stack;
     }
     static std::vector<std::function<void()>>& pending() {
-        static auto* queue = new std::vector<std::function<void()>>();  // main thread only
+        static auto* queue = new std::vector<std::function<void()>>();
         return *queue;
     }
     static std::vector<std::shared_ptr<Animation>>& recorded() {
-        static auto* list =
-            new std::vector<std::shared_ptr<Animation>>();  // main thread only (tests read it)
+        static auto* list = new std::vector<std::shared_ptr<Animation>>();  // tests read it
         return *list;
     }
     static bool& recording() {
-        static bool on = false;  // main thread only; tests switch it on
+        static bool on = false;  // tests switch it on
         return on;
     }
 
@@ -140,7 +141,7 @@ struct AnimationEngine {
         if (layer.view_->weak_from_this().expired()) return;
         const Context& context = contexts().back();
         // Changing one property twice in a block moves the target of the same animation.
-        if (auto existing = layer.animation(key); existing && existing->batch_ == context.batch) {
+        if (auto existing = layer.runningAnimation(key); existing && existing->batch_ == context.batch) {
             existing->toValue = to;
             return;
         }
@@ -202,6 +203,7 @@ bool Animation::repeatsForever() const {
 }
 
 void Animation::setRecording(bool on) {
+    requireMainThread("Animation::setRecording");
     AnimationEngine::recording() = on;
     if (!on) AnimationEngine::recorded().clear();
 }
@@ -215,6 +217,7 @@ const std::vector<std::shared_ptr<Animation>>& Animation::recorded() {
 }
 
 void Animation::clearRecorded() {
+    requireMainThread("Animation::clearRecorded");
     AnimationEngine::recorded().clear();
 }
 
@@ -237,7 +240,7 @@ void Animation::stop(bool finished) {
 // ---- Layer animation entry points
 
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string& key) {
-    TARVO_UI_MAIN_THREAD("Layer::addAnimation");
+    requireMainThread("Layer::addAnimation");
     if (!animation) return;
     AnimationEngine::hold();
     removeAnimation(key);
@@ -275,12 +278,14 @@ void Layer::changed(const char* key, const AnimationValue& from, const Animation
 // ---- Transaction
 
 void Transaction::begin() {
+    requireMainThread("Transaction::begin");
     ++AnimationEngine::transactions();
     AnimationEngine::transactionSettings().emplace_back();
     AnimationEngine::hold();
 }
 
 void Transaction::commit() {
+    requireMainThread("Transaction::commit");
     if (AnimationEngine::transactions() == 0) return;
     --AnimationEngine::transactions();
     AnimationEngine::transactionSettings().pop_back();
@@ -293,6 +298,7 @@ double Transaction::animationDuration() {
 }
 
 void Transaction::setAnimationDuration(double seconds) {
+    requireMainThread("Transaction::setAnimationDuration");
     if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty()) stack.back().duration = seconds;
 }
 
@@ -302,6 +308,7 @@ bool Transaction::disableActions() {
 }
 
 void Transaction::setDisableActions(bool disable) {
+    requireMainThread("Transaction::setDisableActions");
     if (auto& stack = AnimationEngine::transactionSettings(); !stack.empty())
         stack.back().disableActions = disable;
 }
@@ -318,6 +325,7 @@ void View::animate(double duration, std::function<void()> animations, Completion
 
 void View::animate(double duration, double delay, AnimationOptions options, std::function<void()> animations,
                    Completion completion) {
+    requireMainThread("View::animate");
     AnimationEngine::Context context;
     context.duration = duration;
     context.delay = delay;
@@ -327,6 +335,7 @@ void View::animate(double duration, double delay, AnimationOptions options, std:
 
 void View::animate(double duration, double delay, double dampingRatio, double initialVelocity,
                    AnimationOptions options, std::function<void()> animations, Completion completion) {
+    requireMainThread("View::animate");
     AnimationEngine::Context context;
     context.duration = duration;
     context.delay = delay;
@@ -339,6 +348,7 @@ void View::animate(double duration, double delay, double dampingRatio, double in
 
 void View::transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
                       std::function<void()> animations, Completion completion) {
+    requireMainThread("View::transition");
     AnimationEngine::Context context;
     context.duration = view ? duration : 0;
     context.options = options;
@@ -347,6 +357,7 @@ void View::transition(const std::shared_ptr<View>& view, double duration, Animat
 }
 
 void View::performWithoutAnimation(const std::function<void()>& changes) {
+    requireMainThread("View::performWithoutAnimation");
     AnimationEngine::contexts().push_back({});
     changes();
     AnimationEngine::contexts().pop_back();

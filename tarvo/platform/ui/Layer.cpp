@@ -31,7 +31,7 @@ std::shared_ptr<View> Layer::view() const {
 }
 
 void Layer::setBounds(const Rect& bounds) {
-    TARVO_UI_MAIN_THREAD("Layer::setBounds");
+    requireMainThread("Layer::setBounds");
     if (bounds == bounds_) return;
     const Rect old = bounds_;
     changed("bounds", old, bounds);
@@ -40,24 +40,24 @@ void Layer::setBounds(const Rect& bounds) {
 }
 
 void Layer::setPosition(Point position) {
-    TARVO_UI_MAIN_THREAD("Layer::setPosition");
+    requireMainThread("Layer::setPosition");
     if (position == position_) return;
     changed("position", position_, position);
     position_ = position;
 }
 
 void Layer::setAnchorPoint(Point anchor) {
-    TARVO_UI_MAIN_THREAD("Layer::setAnchorPoint");
+    requireMainThread("Layer::setAnchorPoint");
     anchorPoint_ = anchor;
 }
 
 void Layer::setZPosition(double z) {
-    TARVO_UI_MAIN_THREAD("Layer::setZPosition");
+    requireMainThread("Layer::setZPosition");
     zPosition_ = z;
 }
 
 void Layer::setTransform(const AffineTransform& transform) {
-    TARVO_UI_MAIN_THREAD("Layer::setTransform");
+    requireMainThread("Layer::setTransform");
     if (transform == transform_) return;
     changed("transform", transform_, transform);
     transform_ = transform;
@@ -69,7 +69,7 @@ Rect Layer::frame() const {
 }
 
 void Layer::setFrame(const Rect& frame) {
-    TARVO_UI_MAIN_THREAD("Layer::setFrame");
+    requireMainThread("Layer::setFrame");
     Size size = frame.size;
     if (!transform_.isIdentity()) {
         // Only a pure scale can be undone; otherwise the size stays and the frame only places the layer.
@@ -97,19 +97,19 @@ Point Layer::convertFromParent(Point parent) const {
 }
 
 void Layer::setOpacity(double opacity) {
-    TARVO_UI_MAIN_THREAD("Layer::setOpacity");
+    requireMainThread("Layer::setOpacity");
     if (opacity == opacity_) return;
     changed("opacity", opacity_, opacity);
     opacity_ = opacity;
 }
 
 void Layer::setHidden(bool hidden) {
-    TARVO_UI_MAIN_THREAD("Layer::setHidden");
+    requireMainThread("Layer::setHidden");
     hidden_ = hidden;
 }
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
-    TARVO_UI_MAIN_THREAD("Layer::setBackgroundColor");
+    requireMainThread("Layer::setBackgroundColor");
     if (color == backgroundColor_) return;
     changed("backgroundColor", backgroundColor_.value_or(Color::clearColor()),
             color.value_or(Color::clearColor()));
@@ -117,52 +117,52 @@ void Layer::setBackgroundColor(std::optional<Color> color) {
 }
 
 void Layer::setHasImplicitActions(bool on) {
-    TARVO_UI_MAIN_THREAD("Layer::setHasImplicitActions");
+    requireMainThread("Layer::setHasImplicitActions");
     hasImplicitActions_ = on;
 }
 
 void Layer::setCornerRadius(double radius) {
-    TARVO_UI_MAIN_THREAD("Layer::setCornerRadius");
+    requireMainThread("Layer::setCornerRadius");
     cornerRadius_ = radius;
 }
 
 void Layer::setMasksToBounds(bool masks) {
-    TARVO_UI_MAIN_THREAD("Layer::setMasksToBounds");
+    requireMainThread("Layer::setMasksToBounds");
     masksToBounds_ = masks;
 }
 
 void Layer::setBorderWidth(double width) {
-    TARVO_UI_MAIN_THREAD("Layer::setBorderWidth");
+    requireMainThread("Layer::setBorderWidth");
     borderWidth_ = width;
 }
 
 void Layer::setBorderColor(Color color) {
-    TARVO_UI_MAIN_THREAD("Layer::setBorderColor");
+    requireMainThread("Layer::setBorderColor");
     borderColor_ = color;
 }
 
 void Layer::setShadowColor(Color color) {
-    TARVO_UI_MAIN_THREAD("Layer::setShadowColor");
+    requireMainThread("Layer::setShadowColor");
     shadowColor_ = color;
 }
 
 void Layer::setShadowOpacity(double opacity) {
-    TARVO_UI_MAIN_THREAD("Layer::setShadowOpacity");
+    requireMainThread("Layer::setShadowOpacity");
     shadowOpacity_ = opacity;
 }
 
 void Layer::setShadowOffset(Size offset) {
-    TARVO_UI_MAIN_THREAD("Layer::setShadowOffset");
+    requireMainThread("Layer::setShadowOffset");
     shadowOffset_ = offset;
 }
 
 void Layer::setShadowRadius(double radius) {
-    TARVO_UI_MAIN_THREAD("Layer::setShadowRadius");
+    requireMainThread("Layer::setShadowRadius");
     shadowRadius_ = radius;
 }
 
 void Layer::setShadowPath(std::shared_ptr<BezierPath> path) {
-    TARVO_UI_MAIN_THREAD("Layer::setShadowPath");
+    requireMainThread("Layer::setShadowPath");
     shadowPath_ = std::move(path);
 }
 
@@ -170,7 +170,11 @@ void Layer::geometryChanged(const Rect& oldBounds) {
     if (view_) view_->layerGeometryChanged(oldBounds);
 }
 
-std::shared_ptr<Animation> Layer::animation(const std::string& key) const {
+std::shared_ptr<const Animation> Layer::animation(const std::string& key) const {
+    return runningAnimation(key);
+}
+
+std::shared_ptr<Animation> Layer::runningAnimation(const std::string& key) const {
     for (const auto& entry : animations_)
         if (entry.first == key) return entry.second;
     return nullptr;
@@ -183,7 +187,7 @@ std::vector<std::string> Layer::animationKeys() const {
 }
 
 void Layer::removeAnimation(const std::string& key) {
-    TARVO_UI_MAIN_THREAD("Layer::removeAnimation");
+    requireMainThread("Layer::removeAnimation");
     auto it =
         std::find_if(animations_.begin(), animations_.end(), [&](const auto& e) { return e.first == key; });
     if (it == animations_.end()) return;
@@ -193,7 +197,7 @@ void Layer::removeAnimation(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
-    TARVO_UI_MAIN_THREAD("Layer::removeAllAnimations");
+    requireMainThread("Layer::removeAllAnimations");
     auto running = std::move(animations_);
     animations_.clear();
     for (auto& entry : running) entry.second->stop(false);

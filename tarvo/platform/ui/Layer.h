@@ -18,7 +18,7 @@ class View;
 // The model of what a view shows: geometry (bounds, position, anchor point, transform, z-position),
 // appearance (opacity, background, corner radius, border, shadow) and running animations by key.
 // A view owns its layer and reads its geometry from it. Like the view, it belongs to the main thread:
-// every setter is checked (see MainThread.h).
+// every setter is checked where the library checks (see MainThread.h).
 class Layer : public std::enable_shared_from_this<Layer> {
   public:
     Layer() = default;
@@ -87,7 +87,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
     // Adds `animation` under `key`, replacing (and stopping with finished == false) one already there.
     void addAnimation(std::shared_ptr<Animation> animation, const std::string& key);
-    std::shared_ptr<Animation> animation(const std::string& key) const;
+    // Read-only: an animation's settings are made before it is added.
+    std::shared_ptr<const Animation> animation(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
     void removeAnimation(const std::string& key);
     void removeAllAnimations();
@@ -98,6 +99,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     friend struct AnimationEngine;
     void changed(const char* key, const AnimationValue& from, const AnimationValue& to);
     void geometryChanged(const Rect& oldBounds);
+    std::shared_ptr<Animation> runningAnimation(const std::string& key) const;
 
     View* view_ = nullptr;  // the owning view, cleared when it goes
     Rect bounds_;

@@ -178,7 +178,7 @@ void LayoutConstraint::invalidate() {
 std::ostream& operator<<(std::ostream& out, const LayoutConstraint& c) {
     auto name = [](const std::shared_ptr<View>& v) -> std::string {
         if (!v) return "(gone)";
-        if (!v->accessibilityIdentifier.empty()) return v->accessibilityIdentifier;
+        if (!v->accessibilityIdentifier().empty()) return v->accessibilityIdentifier();
         std::ostringstream s;
         s << "View@" << static_cast<const void*>(v.get());
         return s.str();

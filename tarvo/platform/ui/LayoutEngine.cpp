@@ -435,7 +435,7 @@ Size LayoutEngine::fittingSize(View& view, Size target) {
 
 std::string LayoutEngine::describe(const View* view) {
     if (!view) return "(none)";
-    if (!view->accessibilityIdentifier.empty()) return view->accessibilityIdentifier;
+    if (!view->accessibilityIdentifier().empty()) return view->accessibilityIdentifier();
     std::ostringstream s;
     s << "View@" << static_cast<const void*>(view);
     return s.str();

@@ -5,11 +5,22 @@
 #include "tarvo/platform/foundation/FatalError.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 
-namespace tarvo::ui {
+// The build sets this for this file alone (CMake option TARVO_UI_THREAD_CHECKS), so every caller,
+// inline or not, gets the library's choice.
+#ifndef TARVO_UI_THREAD_CHECKS
+#error "TARVO_UI_THREAD_CHECKS must be set to 0 or 1 by the build"
+#endif
 
-void requireMainThread(std::string_view what) {
-    if (!foundation::RunLoop::main().isCurrentThread())
-        foundation::fatalError("UI work off the main thread: " + std::string(what));
+namespace tarvo::ui::detail {
+
+const bool mainThreadChecks = TARVO_UI_THREAD_CHECKS != 0;
+
+bool onTheMainThread() {
+    return foundation::RunLoop::main().isCurrentThread();
 }
 
-}  // namespace tarvo::ui
+void stopOffTheMainThread(std::string_view what) {
+    foundation::fatalError("UI work off the main thread: " + std::string(what));
+}
+
+}  // namespace tarvo::ui::detail

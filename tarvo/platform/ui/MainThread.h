@@ -4,14 +4,32 @@
 
 namespace tarvo::ui {
 
-// Stops the process when called off the main thread (the thread that pumps the main run loop).
-void requireMainThread(std::string_view what);
+namespace detail {
+// Fixed when the library is compiled (TARVO_UI_THREAD_CHECKS), never by the code that includes this.
+extern const bool mainThreadChecks;
+[[noreturn]] void stopOffTheMainThread(std::string_view what);
+bool onTheMainThread();
+}  // namespace detail
+
+// Whether this build of the library checks the calls listed below.
+inline bool mainThreadChecksEnabled() {
+    return detail::mainThreadChecks;
+}
+
+// Where the library checks, stops the process when called off the main thread (the thread that pumps
+// the main run loop); elsewhere does nothing.
+inline void requireMainThread(std::string_view what) {
+    if (detail::mainThreadChecks && !detail::onTheMainThread()) detail::stopOffTheMainThread(what);
+}
 
 }  // namespace tarvo::ui
 
-// The view tree and its layers belong to the main thread. Debug builds (NDEBUG not defined: the
-// sanitizer build of `scripts/test --sanitize` is one) stop the process when one of these is called off
-// it; release builds check nothing. The death test in tests/ui/core/MainThreadTest.cpp has one row for each.
+// The view tree, its layers and the animation state belong to the main thread. The library's CMake
+// option TARVO_UI_THREAD_CHECKS decides whether these are checked; by default (AUTO) they are in Debug,
+// sanitizer and ThreadSanitizer builds (`scripts/test --sanitize` and `--tsan`), and not in release
+// builds. A checked call made off the main thread stops the process with
+// "Fatal error: UI work off the main thread: <name>". The death test in tests/ui/core/MainThreadTest.cpp
+// has one row for each.
 //   View, the tree: addSubview, insertSubview (both), removeFromSuperview, bringSubviewToFront,
 //     sendSubviewToBack, exchangeSubview.
 //   View, geometry: setFrame, setBounds, setCenter, setTransform.
@@ -21,17 +39,26 @@ void requireMainThread(std::string_view what);
 //     setAutoresizesSubviews, invalidateIntrinsicContentSize, setNeedsUpdateConstraints,
 //     updateConstraintsIfNeeded, setTranslatesAutoresizingMaskIntoConstraints, addConstraint,
 //     removeConstraint.
-//   View, events: addGestureRecognizer, removeGestureRecognizer, becomeFirstResponder,
-//     resignFirstResponder, endEditing, setTag, setUserInteractionEnabled.
+//   View, events, accessibility and ownership: addGestureRecognizer, removeGestureRecognizer,
+//     becomeFirstResponder, resignFirstResponder, endEditing, setTag, setUserInteractionEnabled,
+//     setAccessibilityIdentifier, setAccessibilityLabel, setIsAccessibilityElement, addFrameObserver,
+//     removeFrameObserver, setOwningViewController.
+//   View, the layout cycle and its process-wide hooks: runLayoutCycle, takePendingLayoutWork,
+//     setConstraintSolver, setDisplayHandler.
 //   Layer (what `View::layer()` hands out): setBounds, setPosition, setAnchorPoint, setZPosition,
 //     setTransform, setFrame, setOpacity, setHidden, setBackgroundColor, setHasImplicitActions,
 //     setCornerRadius, setMasksToBounds, setBorderWidth, setBorderColor, setShadowColor,
 //     setShadowOpacity, setShadowOffset, setShadowRadius, setShadowPath, addAnimation, removeAnimation,
 //     removeAllAnimations.
-// Subclasses' own setters are checked where they ask for a redraw or a new layout. Frame observers and
-// the process-wide layout and display hooks are not view state and are not checked.
-#ifndef NDEBUG
-#define TARVO_UI_MAIN_THREAD(what) ::tarvo::ui::requireMainThread(what)
-#else
-#define TARVO_UI_MAIN_THREAD(what) ((void)0)
-#endif
+//   Animations, the process-wide block stack, transactions and the recorder: View::animate (all three),
+//     View::transition, View::performWithoutAnimation, Transaction::begin, Transaction::commit,
+//     Transaction::setAnimationDuration, Transaction::setDisableActions, Animation::setRecording,
+//     Animation::clearRecorded.
+// Subclasses' own setters are checked where they ask for a redraw or a new layout.
+// Not checked, and why:
+//   - an animation's fields, which are plain members: one on a layer is read-only through the layer
+//     (`Layer::animation` hands out a const one), so set them before `Layer::addAnimation`. The pointer
+//     a caller kept and `Animation::recorded()` (for tests) still reach it unchecked: change a running
+//     animation only on the main thread;
+//   - readers (getters, `View::areAnimationsEnabled`, `Transaction::isOpen` and the like) change nothing,
+//     though they too are meant for the main thread.

@@ -15,20 +15,20 @@ namespace tarvo::ui {
 namespace {
 
 View::ConstraintSolver& solverSlot() {
-    static View::ConstraintSolver solver;  // set once at start-up (main thread), read by layout
+    static View::ConstraintSolver solver;  // set once at start-up, read by layout; both checked
     return solver;
 }
 
 View::DisplayHandler& displaySlot() {
-    static View::DisplayHandler handler;  // main thread only: the renderer installs it
+    static View::DisplayHandler handler;  // main thread only (checked): the renderer installs it
     return handler;
 }
 
-std::uint64_t nextObserverToken = 1;  // main thread only, like the views that hand tokens out
+std::uint64_t nextObserverToken = 1;  // main thread only (checked), like the views that hand tokens out
 
 // Set whenever a view asks for layout, constraints or display, so idle pumps skip the tree walks.
 bool& workPending() {
-    static bool pending = false;  // main thread only
+    static bool pending = false;  // main thread only: every writer and the taker are checked
     return pending;
 }
 
@@ -82,7 +82,7 @@ View::~View() {
 // ---- Geometry
 
 void View::setFrame(const Rect& frame) {
-    TARVO_UI_MAIN_THREAD("View::setFrame");
+    requireMainThread("View::setFrame");
     const Rect old = this->frame();
     layer_->setFrame(frame);
     if (frameObservers_.empty()) return;
@@ -94,27 +94,29 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
-    TARVO_UI_MAIN_THREAD("View::setBounds");
+    requireMainThread("View::setBounds");
     layer_->setBounds(bounds);
 }
 
 void View::setCenter(Point center) {
-    TARVO_UI_MAIN_THREAD("View::setCenter");
+    requireMainThread("View::setCenter");
     layer_->setPosition(center);
 }
 
 void View::setTransform(const AffineTransform& transform) {
-    TARVO_UI_MAIN_THREAD("View::setTransform");
+    requireMainThread("View::setTransform");
     layer_->setTransform(transform);
 }
 
 std::uint64_t View::addFrameObserver(std::weak_ptr<void> owner, std::function<void(Rect, Rect)> callback) {
+    requireMainThread("View::addFrameObserver");
     const auto token = nextObserverToken++;
     frameObservers_.push_back({token, std::move(owner), std::move(callback)});
     return token;
 }
 
 void View::removeFrameObserver(std::uint64_t token) {
+    requireMainThread("View::removeFrameObserver");
     std::erase_if(frameObservers_, [token](const FrameObserver& o) { return o.token == token; });
 }
 
@@ -150,17 +152,17 @@ void View::resizeSubviews(Size oldSize) {
 // ---- Appearance
 
 void View::setAlpha(double alpha) {
-    TARVO_UI_MAIN_THREAD("View::setAlpha");
+    requireMainThread("View::setAlpha");
     layer_->setOpacity(alpha);
 }
 
 void View::setHidden(bool hidden) {
-    TARVO_UI_MAIN_THREAD("View::setHidden");
+    requireMainThread("View::setHidden");
     layer_->setHidden(hidden);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
-    TARVO_UI_MAIN_THREAD("View::setBackgroundColor");
+    requireMainThread("View::setBackgroundColor");
     layer_->setBackgroundColor(color);
 }
 
@@ -171,7 +173,7 @@ Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<Color> color) {
-    TARVO_UI_MAIN_THREAD("View::setTintColor");
+    requireMainThread("View::setTintColor");
     if (color == tintColor_) return;
     tintColor_ = color;
     // Every descendant that inherits sees the change.
@@ -184,7 +186,7 @@ void View::setTintColor(std::optional<Color> color) {
 }
 
 void View::setContentMode(ContentMode mode) {
-    TARVO_UI_MAIN_THREAD("View::setContentMode");
+    requireMainThread("View::setContentMode");
     if (mode == contentMode_) return;
     contentMode_ = mode;
     setNeedsDisplay();
@@ -193,19 +195,19 @@ void View::setContentMode(ContentMode mode) {
 // ---- Hierarchy
 
 void View::addSubview(std::shared_ptr<View> view) {
-    TARVO_UI_MAIN_THREAD("View::addSubview");
+    requireMainThread("View::addSubview");
     if (!view) return;
     attach(std::move(view), subviews_.size());
 }
 
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
-    TARVO_UI_MAIN_THREAD("View::insertSubview");
+    requireMainThread("View::insertSubview");
     if (!view) return;
     attach(std::move(view), index);
 }
 
 void View::insertSubview(std::shared_ptr<View> view, const std::shared_ptr<View>& sibling, bool aboveIt) {
-    TARVO_UI_MAIN_THREAD("View::insertSubview");
+    requireMainThread("View::insertSubview");
     if (!view) return;
     if (view->superview().get() == this) {
         // Placed against itself it stays where it is.
@@ -258,7 +260,7 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& oldWindow,
 }
 
 void View::removeFromSuperview() {
-    TARVO_UI_MAIN_THREAD("View::removeFromSuperview");
+    requireMainThread("View::removeFromSuperview");
     auto parent = superview();
     if (!parent) return;
     auto self = shared_from_this();
@@ -274,21 +276,21 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
-    TARVO_UI_MAIN_THREAD("View::bringSubviewToFront");
+    requireMainThread("View::bringSubviewToFront");
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
-    TARVO_UI_MAIN_THREAD("View::sendSubviewToBack");
+    requireMainThread("View::sendSubviewToBack");
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(subviews_.begin(), it, it + 1);
 }
 
 void View::exchangeSubview(std::size_t a, std::size_t b) {
-    TARVO_UI_MAIN_THREAD("View::exchangeSubview");
+    requireMainThread("View::exchangeSubview");
     if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
 }
 
@@ -373,7 +375,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
-    TARVO_UI_MAIN_THREAD("View::addGestureRecognizer");
+    requireMainThread("View::addGestureRecognizer");
     if (!recognizer) return;
     if (auto owner = recognizer->view()) {
         if (owner.get() == this) return;
@@ -384,7 +386,7 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
-    TARVO_UI_MAIN_THREAD("View::removeGestureRecognizer");
+    requireMainThread("View::removeGestureRecognizer");
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
     if (it == recognizers_.end()) return;
     (*it)->view_.reset();
@@ -394,7 +396,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 // ---- First responder
 
 bool View::becomeFirstResponder() {
-    TARVO_UI_MAIN_THREAD("View::becomeFirstResponder");
+    requireMainThread("View::becomeFirstResponder");
     if (!canBecomeFirstResponder()) return false;
     auto w = window();
     if (!w) return false;
@@ -402,7 +404,7 @@ bool View::becomeFirstResponder() {
 }
 
 bool View::resignFirstResponder() {
-    TARVO_UI_MAIN_THREAD("View::resignFirstResponder");
+    requireMainThread("View::resignFirstResponder");
     auto w = window();
     if (w && w->firstResponder().get() == this) w->makeFirstResponder(nullptr);
     return true;
@@ -414,7 +416,7 @@ bool View::isFirstResponder() const {
 }
 
 bool View::endEditing(bool /*force*/) {
-    TARVO_UI_MAIN_THREAD("View::endEditing");
+    requireMainThread("View::endEditing");
     auto w = window();
     if (!w) return false;
     auto responder = w->firstResponder();
@@ -437,13 +439,13 @@ EdgeInsets View::safeAreaInsets() const {
 // ---- Layout
 
 void View::setNeedsLayout() {
-    TARVO_UI_MAIN_THREAD("View::setNeedsLayout");
+    requireMainThread("View::setNeedsLayout");
     needsLayout_ = true;
     workPending() = true;
 }
 
 void View::layoutIfNeeded() {
-    TARVO_UI_MAIN_THREAD("View::layoutIfNeeded");
+    requireMainThread("View::layoutIfNeeded");
     runLayoutCycle(*this);
 }
 
@@ -452,27 +454,27 @@ Size View::sizeThatFits(Size /*size*/) const {
 }
 
 void View::sizeToFit() {
-    TARVO_UI_MAIN_THREAD("View::sizeToFit");
+    requireMainThread("View::sizeToFit");
     const Size fit = sizeThatFits(bounds().size);
     const Rect f = frame();
     setFrame({f.origin, fit});
 }
 
 void View::invalidateIntrinsicContentSize() {
-    TARVO_UI_MAIN_THREAD("View::invalidateIntrinsicContentSize");
+    requireMainThread("View::invalidateIntrinsicContentSize");
     setNeedsUpdateConstraints();
     if (auto parent = superview()) parent->setNeedsLayout();
     setNeedsLayout();
 }
 
 void View::setNeedsUpdateConstraints() {
-    TARVO_UI_MAIN_THREAD("View::setNeedsUpdateConstraints");
+    requireMainThread("View::setNeedsUpdateConstraints");
     needsUpdateConstraints_ = true;
     workPending() = true;
 }
 
 void View::updateConstraintsIfNeeded() {
-    TARVO_UI_MAIN_THREAD("View::updateConstraintsIfNeeded");
+    requireMainThread("View::updateConstraintsIfNeeded");
     std::function<void(View&)> pass = [&](View& v) {
         for (std::size_t i = 0; i < v.subviews_.size(); ++i) {
             auto child = v.subviews_[i];
@@ -487,7 +489,7 @@ void View::updateConstraintsIfNeeded() {
 }
 
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
-    TARVO_UI_MAIN_THREAD("View::setTranslatesAutoresizingMaskIntoConstraints");
+    requireMainThread("View::setTranslatesAutoresizingMaskIntoConstraints");
     if (on == translatesMask_) return;
     translatesMask_ = on;
     setNeedsLayout();
@@ -495,7 +497,7 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
 }
 
 void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
-    TARVO_UI_MAIN_THREAD("View::addConstraint");
+    requireMainThread("View::addConstraint");
     if (!constraint || std::find(constraints_.begin(), constraints_.end(), constraint) != constraints_.end())
         return;
     constraints_.push_back(constraint);
@@ -504,7 +506,7 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
-    TARVO_UI_MAIN_THREAD("View::removeConstraint");
+    requireMainThread("View::removeConstraint");
     if (std::erase(constraints_, constraint) > 0) {
         if (constraint->installedOn().get() == this) constraint->didUninstall();
         setNeedsLayout();
@@ -512,24 +514,28 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint)
 }
 
 void View::setConstraintSolver(ConstraintSolver solver) {
+    requireMainThread("View::setConstraintSolver");
     solverSlot() = std::move(solver);
 }
 
 void View::setNeedsDisplay() {
-    TARVO_UI_MAIN_THREAD("View::setNeedsDisplay");
+    requireMainThread("View::setNeedsDisplay");
     needsDisplay_ = true;
     workPending() = true;
 }
 
 bool View::takePendingLayoutWork() {
+    requireMainThread("View::takePendingLayoutWork");
     return std::exchange(workPending(), false);
 }
 
 void View::setDisplayHandler(DisplayHandler handler) {
+    requireMainThread("View::setDisplayHandler");
     displaySlot() = std::move(handler);
 }
 
 void View::runLayoutCycle(View& root) {
+    requireMainThread("View::runLayoutCycle");
     auto keep = root.shared_from_this();
     auto dirty = [](auto&& self, View& v) -> bool {
         if (v.needsLayout_ || v.needsUpdateConstraints_) return true;

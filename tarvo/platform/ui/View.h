@@ -99,30 +99,42 @@ class View : public std::enable_shared_from_this<View> {
     virtual void tintColorDidChange() {}
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) {
-        TARVO_UI_MAIN_THREAD("View::setClipsToBounds");
+        requireMainThread("View::setClipsToBounds");
         layer_->setMasksToBounds(clips);
     }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);
     int tag() const { return tag_; }
     void setTag(int tag) {
-        TARVO_UI_MAIN_THREAD("View::setTag");
+        requireMainThread("View::setTag");
         tag_ = tag;
     }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) {
-        TARVO_UI_MAIN_THREAD("View::setUserInteractionEnabled");
+        requireMainThread("View::setUserInteractionEnabled");
         userInteractionEnabled_ = enabled;
     }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) {
-        TARVO_UI_MAIN_THREAD("View::setOpaque");
+        requireMainThread("View::setOpaque");
         opaque_ = opaque;
     }
 
-    std::string accessibilityIdentifier;
-    std::optional<std::string> accessibilityLabel;
-    bool isAccessibilityElement = false;
+    const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::string identifier) {
+        requireMainThread("View::setAccessibilityIdentifier");
+        accessibilityIdentifier_ = std::move(identifier);
+    }
+    const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::optional<std::string> label) {
+        requireMainThread("View::setAccessibilityLabel");
+        accessibilityLabel_ = std::move(label);
+    }
+    bool isAccessibilityElement() const { return isAccessibilityElement_; }
+    void setIsAccessibilityElement(bool on) {
+        requireMainThread("View::setIsAccessibilityElement");
+        isAccessibilityElement_ = on;
+    }
 
     // ---- Hierarchy (insertion order is z-order among equal z-positions)
     std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -196,12 +208,12 @@ class View : public std::enable_shared_from_this<View> {
     virtual void layoutSubviews() {}
     AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(AutoresizingMask mask) {
-        TARVO_UI_MAIN_THREAD("View::setAutoresizingMask");
+        requireMainThread("View::setAutoresizingMask");
         autoresizingMask_ = mask;
     }
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
     void setAutoresizesSubviews(bool on) {
-        TARVO_UI_MAIN_THREAD("View::setAutoresizesSubviews");
+        requireMainThread("View::setAutoresizesSubviews");
         autoresizesSubviews_ = on;
     }
     virtual Size sizeThatFits(Size size) const;
@@ -243,6 +255,7 @@ class View : public std::enable_shared_from_this<View> {
     // The controller whose root view this is (set by the controller).
     std::shared_ptr<ViewController> owningViewController() const { return owningController_.lock(); }
     void setOwningViewController(std::weak_ptr<ViewController> controller) {
+        requireMainThread("View::setOwningViewController");
         owningController_ = std::move(controller);
     }
 
@@ -283,6 +296,9 @@ class View : public std::enable_shared_from_this<View> {
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::weak_ptr<ViewController> owningController_;
     std::optional<Color> tintColor_;
+    std::string accessibilityIdentifier_;
+    std::optional<std::string> accessibilityLabel_;
+    bool isAccessibilityElement_ = false;
     ContentMode contentMode_ = ContentMode::scaleToFill;
     AutoresizingMask autoresizingMask_ = AutoresizingMask::none;
     int tag_ = 0;

@@ -103,7 +103,7 @@ TEST_F(EntryScreenTest, NumberHandlerColoursLogoCvvLengthAndAdvance) {
     EXPECT_EQ(entry->cvvRowTextFieldDelegate->maxLength(), 3);
     ASSERT_NE(number.rightView(), nullptr);
     EXPECT_EQ(number.rightViewMode(), ui::TextFieldViewMode::always);
-    EXPECT_EQ(number.rightView()->accessibilityLabel, "Visa");
+    EXPECT_EQ(number.rightView()->accessibilityLabel(), "Visa");
     EXPECT_EQ(entry->cardTypeForLogo, CardCaptureCreditCardTypeVisa);
     number.type("2");
     EXPECT_EQ(number.text(), "4111 1111 1111 1112");

@@ -46,7 +46,7 @@ TEST(AnimationRecording, OffByDefaultSoFinishedAnimationsAreLetGo) {
     testing::ManualClockScope clock;
     ASSERT_FALSE(Animation::isRecording());
     auto view = View::create({0, 0, 100, 100});
-    std::vector<std::weak_ptr<Animation>> made;
+    std::vector<std::weak_ptr<const Animation>> made;
     for (int i = 0; i < 20; ++i) {
         View::animate(0.25, [&] {
             view->setAlpha(i % 2 == 0 ? 0 : 1);

@@ -19,7 +19,7 @@ using Constraints = std::vector<std::shared_ptr<LayoutConstraint>>;
 std::shared_ptr<View> addView(const std::shared_ptr<View>& parent, const char* name,
                               bool constrained = true) {
     auto v = View::create({1, 2, 3, 4});
-    v->accessibilityIdentifier = name;
+    v->setAccessibilityIdentifier(name);
     v->setTranslatesAutoresizingMaskIntoConstraints(!constrained);
     parent->addSubview(v);
     return v;

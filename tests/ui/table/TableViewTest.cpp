@@ -41,7 +41,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
         ++cellQueries;
         auto cell = table.dequeueReusableCell("Row", path);
         if (auto logging = std::dynamic_pointer_cast<LoggingCell>(cell)) logging->log = &events;
-        cell->accessibilityIdentifier = "row " + std::to_string(path.row());
+        cell->setAccessibilityIdentifier("row " + std::to_string(path.row()));
         return cell;
     }
     std::optional<double> heightForRowAt(TableView&, const IndexPath& path) override {
@@ -128,7 +128,7 @@ TEST_F(TableViewTest, CellsLeavingTheViewAreReusedAndLayoutCellsAreAwoken) {
     EXPECT_EQ(table->indexPathsForVisibleRows().front(), IndexPath::forRow(10));
     // Rows 10 to 12 take the three cells that left.
     EXPECT_EQ(made, 3);
-    EXPECT_EQ(table->cellForRow({0, 11})->accessibilityIdentifier, "row 11");
+    EXPECT_EQ(table->cellForRow({0, 11})->accessibilityIdentifier(), "row 11");
 }
 
 TEST_F(TableViewTest, DelegateHeightsPlaceRows) {
