@@ -61,4 +61,8 @@ inline void requireMainThread(std::string_view what) {
 //     a caller kept and `Animation::recorded()` (for tests) still reach it unchecked: change a running
 //     animation only on the main thread;
 //   - readers (getters, `View::areAnimationsEnabled`, `Transaction::isOpen` and the like) change nothing,
-//     though they too are meant for the main thread.
+//     though they too are meant for the main thread;
+//   - destructors: the last reference to a view or layer may be dropped on any thread (a completion
+//     that captured it), and stopping there would stop the process wherever that happens. A layer
+//     destroyed while it animates ends its animations from that thread, so let the last reference to
+//     an animating view go on the main thread.
