@@ -109,9 +109,9 @@ Unit escapeAt(std::string_view text, std::size_t i) {
     }
     if (i + 1 >= text.size()) return {};
     if (text[i + 1] == 't') return {Unit::blank, 0, 0, 2};
-    if (text[i + 1] != 'u') return {Unit::other, 0, 0, 2};  // the escaped character goes with it
+    if (text[i + 1] != 'u') return {};
     const long value = hexAt(text, i + 2, 4);
-    if (value < 0) return {Unit::other, 0, 0, 2};
+    if (value < 0) return {};
     return {isBlankOrDash(static_cast<char32_t>(value)) ? Unit::blank : Unit::other, 0, 0, 6};
 }
 
@@ -381,6 +381,10 @@ std::string maskCardNumbersInText(std::string_view text) {
     Joiner mark;
     bool inNumber = false;  // a digit came, and since then only separators
     bool adjacent = false;  // and nothing at all
+    // The last unit read, when it was read rather than passed over: where it ends, and whether it is a
+    // letter (the "t" of an escaped tab is none).
+    std::size_t unitEnd = std::string_view::npos;
+    bool unitIsLetter = false;
     while (i < text.size()) {
         if (!inNumber) {
             i = nextDigitLead(text, i);  // outside a number only a digit matters
@@ -389,6 +393,9 @@ std::string maskCardNumbersInText(std::string_view text) {
         const Unit unit = unitAt(text, i);
         const std::size_t at = i;
         i += unit.length;
+        unitEnd = i;
+        unitIsLetter = unit.kind == Unit::other && unit.length == 1 &&
+                       std::isalpha(static_cast<unsigned char>(text[at])) != 0;
         switch (unit.kind) {
             case Unit::digit:
                 if (inNumber && adjacent) {
@@ -397,7 +404,9 @@ std::string maskCardNumbersInText(std::string_view text) {
                     Joiner before;
                     if (inNumber && blanks > 0 && marks == 0) before.kind = Joiner::blanks;
                     if (inNumber && blanks == 0 && marks == 1) before = mark;
-                    const bool inWord = at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0;
+                    const bool inWord =
+                        at == unitEnd ? unitIsLetter
+                                      : at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0;
                     groups.push_back({before, digits.size(), 1, inWord});
                 }
                 digits.push_back({at, unit.length, unit.value});
