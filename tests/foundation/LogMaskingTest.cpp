@@ -254,7 +254,7 @@ TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
         {"4111.1111.1111.1111/12.26", "4111.11**.****.1111/12.26"},
         {"4111.1111.1111.1111.2026", "4111.11**.****.1111.2026"},
         {"4111 1111 1111 1111 12/29 ok", "4111 11** **** 1111 12/29 ok"},
-        {"4111/1111/1111/1111/5500/0055/5555/5559", "4111/11**/****/1111/5500/00**/****/5559"},
+        {"4111/1111/1111/1111/5500/0055/5555/5559/12/29", "4111/11**/****/1111/5500/00**/****/5559/12/29"},
         {"two 4111111111111111/5500005555555559", "two 411111******1111/550000******5559"},
         // Or at its end, after a count.
         {"qty 2 4111 1111 1111 1111 ok", "qty 2 4111 11** **** 1111 ok"},
@@ -270,6 +270,8 @@ TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
         {R"({"pan":"4111\u00201111\u00201111\u00201111"})",
          R"({"pan":"4111\u002011**\u0020****\u00201111"})"},
         {R"({"pan":"\u00a04111111111111111"})", R"({"pan":"\u00a0411111******1111"})"},
+        {R"({"a":"\t1/1111/1111/5500/0055/5555/5559 ok"})",
+         R"({"a":"\t1/1111/1111/5500/00**/****/5559 ok"})"},
         {"pan=%204111111111111111", "pan=%20411111******1111"},
         // The networks' test cards, each in its issuer's range and length.
         {"mastercard 2223003122003222 5105105105105100", "mastercard 222300******3222 510510******5100"},
@@ -299,7 +301,7 @@ TEST(LogMaskingHelpers, TheSeparatorsThatJoinACardAreExactlyTheBlanksDashesDotsS
         0x0009, 0x2212, 0x200B, 0x2060, 0xFEFF, 0x00AD,
         // dots, slashes, plus
         0x002E, 0x002F, 0xFF0E, 0xFF0F, 0x002B};
-    std::vector<char32_t> wrong;
+    std::string wrong;  // the code points that join and should not, or should and do not
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         if ((c >= 0xD800 && c <= 0xDFFF) || decimalDigitValue(c) >= 0) continue;
         std::string separator;
@@ -307,11 +309,12 @@ TEST(LogMaskingHelpers, TheSeparatorsThatJoinACardAreExactlyTheBlanksDashesDotsS
         const std::string line =
             "card 4111" + separator + "1111" + separator + "1111" + separator + "1111 ok";
         const bool masked = maskCardNumbersInText(line) != line;
-        if (masked != (std::find(joining.begin(), joining.end(), c) != joining.end())) wrong.push_back(c);
+        if (masked == (std::find(joining.begin(), joining.end(), c) != joining.end())) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(c));
+        wrong += name;
     }
-    EXPECT_TRUE(wrong.empty()) << std::hex
-                               << ::testing::PrintToString(
-                                      std::vector<std::uint32_t>(wrong.begin(), wrong.end()));
+    EXPECT_EQ(wrong, "");
 }
 
 // Log lines as hosts write them, with dates, times, amounts and identifiers in many shapes and no card

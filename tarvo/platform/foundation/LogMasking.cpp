@@ -393,6 +393,10 @@ std::string maskCardNumbersInText(std::string_view text) {
         const Unit unit = unitAt(text, i);
         const std::size_t at = i;
         i += unit.length;
+        // Whether a letter stands just before this unit, read as the line is read.
+        const bool afterLetter = at == unitEnd
+                                     ? unitIsLetter
+                                     : at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0;
         unitEnd = i;
         unitIsLetter = unit.kind == Unit::other && unit.length == 1 &&
                        std::isalpha(static_cast<unsigned char>(text[at])) != 0;
@@ -404,10 +408,7 @@ std::string maskCardNumbersInText(std::string_view text) {
                     Joiner before;
                     if (inNumber && blanks > 0 && marks == 0) before.kind = Joiner::blanks;
                     if (inNumber && blanks == 0 && marks == 1) before = mark;
-                    const bool inWord =
-                        at == unitEnd ? unitIsLetter
-                                      : at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0;
-                    groups.push_back({before, digits.size(), 1, inWord});
+                    groups.push_back({before, digits.size(), 1, afterLetter});
                 }
                 digits.push_back({at, unit.length, unit.value});
                 inNumber = adjacent = true;
