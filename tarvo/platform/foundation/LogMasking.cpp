@@ -321,6 +321,7 @@ bool isCardShaped(const Group* groups, std::size_t count, std::size_t digits) {
 void maskCardsOfChain(const Group* groups, std::size_t count, const std::vector<Digit>& digits,
                       std::vector<bool>& endsCard, std::vector<std::uint8_t>& maskedLengths) {
     const auto mask = [&](std::size_t first, std::size_t length) {
+        if (maskedLengths.empty()) maskedLengths.resize(digits.back().offset + digits.back().length);
         for (std::size_t k = first + 6; k + 4 < first + length; ++k)
             maskedLengths[digits[k].offset] = static_cast<std::uint8_t>(digits[k].length);
     };
@@ -374,8 +375,12 @@ std::string maskedText(std::string_view text, const std::vector<std::uint8_t>& m
 std::string maskCardNumbersInText(std::string_view text) {
     std::size_t i = nextDigitLead(text, 0);
     if (i == text.size()) return std::string(text);
-    std::vector<Digit> digits;
-    std::vector<Group> groups;
+    // Kept between lines, so that a line costs no allocation until it holds a card.
+    thread_local std::vector<Digit> digits;
+    thread_local std::vector<Group> groups;
+    thread_local std::vector<bool> endsCard;
+    digits.clear();
+    groups.clear();
     // Between two digits: how many blanks and how many other separators, and which.
     std::size_t blanks = 0, marks = 0;
     Joiner mark;
@@ -437,14 +442,15 @@ std::string maskCardNumbersInText(std::string_view text) {
         if (marks > 1 || (marks > 0 && blanks > 0)) inNumber = adjacent = false, blanks = marks = 0;
     }
     if (digits.size() < kShortestCardNumber) return std::string(text);
-    std::vector<std::uint8_t> maskedLengths(text.size());
-    std::vector<bool> endsCard;
+    std::vector<std::uint8_t> maskedLengths;
     for (std::size_t first = 0; first < groups.size();) {
         std::size_t end = first + 1;
         while (end < groups.size() && groups[end].before.kind != Joiner::none) ++end;
         maskCardsOfChain(&groups[first], end - first, digits, endsCard, maskedLengths);
         first = end;
     }
+    if (maskedLengths.empty()) return std::string(text);
+    maskedLengths.resize(text.size());
     return maskedText(text, maskedLengths);
 }
 
