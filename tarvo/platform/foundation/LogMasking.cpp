@@ -381,6 +381,12 @@ std::string maskCardNumbersInText(std::string_view text) {
     thread_local std::vector<bool> endsCard;
     digits.clear();
     groups.clear();
+    // A long line's buffers are not kept.
+    struct Release {
+        ~Release() {
+            if (digits.capacity() > 4096) digits = {}, groups = {}, endsCard = {};
+        }
+    } release;
     // Between two digits: how many blanks and how many other separators, and which.
     std::size_t blanks = 0, marks = 0;
     Joiner mark;
