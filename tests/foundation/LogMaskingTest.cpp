@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tarvo/platform/foundation/LogMasking.h"
 #include "tarvo/platform/foundation/StringEncoding.h"
 #include "tarvo/platform/foundation/UnicodeText.h"
+#include "tests/foundation/GeneratedLogLines.h"
 
 namespace tarvo::foundation {
 namespace {
@@ -63,17 +66,17 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhereverTheyStandInALine) {
         {"too short 411111111111", "too short 411111111111"},
         {"no valid window 11111111111111111111", "no valid window 11111111111111111111"},
         {"amount 10.00 and 2026", "amount 10.00 and 2026"},
-        // A card number inside a longer run of digits: every valid window of 13 to 19 digits loses its
-        // middle, so the windows overlapping it may hide more than the card's own six and four.
+        // A card number is a whole run of digits or whole groups: no window inside a longer run is one,
+        // and what stands beside a card stays as written.
         {"pan=4111111111111111 1 items", "pan=411111******1111 1 items"},
-        {"exp 4111111111111111 12/30", "exp 411111********11 12/30"},
-        {"card 4111-1111-1111-1111-123", "card 4111-11**-****-**11-123"},
-        {"ref 12 4111111111111111", "ref 12 4111********1111"},
-        {"too long 41111111111111111111", "too long 411111******11111111"},
-        {"valid window inside 4111111111111112", "valid window inside 411111111***1112"},
-        {"two 4111111111111111 5500005555555559", "two 411111******1*** ************5559"},
+        {"exp 4111111111111111 12/30", "exp 411111******1111 12/30"},
+        {"card 4111-1111-1111-1111-123", "card 4111-11**-****-1111-123"},
+        {"ref 12 4111111111111111", "ref 12 411111******1111"},
+        {"too long 41111111111111111111", "too long 41111111111111111111"},
+        {"valid window inside 4111111111111112", "valid window inside 4111111111111112"},
+        {"two 4111111111111111 5500005555555559", "two 411111******1111 550000******5559"},
         {"blanks 4111  1111  1111  1111", "blanks 4111  11**  ****  1111"},
-        {"three blanks part 4111   1111   1111   1111", "three blanks part 4111   1111   1111   1111"},
+        {"column blanks 4111   1111   1111   1111", "column blanks 4111   11**   ****   1111"},
         {"wide "
          "\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11",
          "wide "
@@ -150,7 +153,9 @@ TEST(LogMaskingHelpers, CardNumbersAreMaskedWhateverBlankOrDashJoinsTheirGroups)
          "\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF-\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF",
          "bold \U0001D7D2\U0001D7CF\U0001D7CF\U0001D7CF-\U0001D7CF\U0001D7CF**-****-"
          "\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF"},
-        {"mixed 4111\u0661\u0661\u0661\u06611111 1111", "mixed 4111\u0661\u0661****** 1111"},
+        {"mixed 4111 \u0661\u0661\u0661\u0661 1111 1111", "mixed 4111 \u0661\u0661** **** 1111"},
+        // Twelve digits and four are no card's groups.
+        {"mixed 4111\u0661\u0661\u0661\u06611111 1111", "mixed 4111\u0661\u0661\u0661\u06611111 1111"},
         // Dots and slashes join a number printed as cards are: groups of four, or four, six and five or
         // four, six and four.
         {"amex 3782.822463.10005", "amex 3782.82****.*0005"},
@@ -209,6 +214,107 @@ TEST(LogMaskingHelpers, DatesTimesAmountsAndIdentifierListsStayAsWritten) {
          }) {
         EXPECT_EQ(maskCardNumbersInText(line), line);
     }
+}
+
+// A card is a card by its shape: a whole run of 13 to 19 digits, or whole groups printed as cards are,
+// joined by one kind of separator, where an issuer issues such a number and the Luhn check passes.
+TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
+    for (const char* line : {
+             // A window of a longer run, or groups that are no card's, however Luhn-valid.
+             "order 112-4417193-3816309 shipped",
+             "counts 4111 11 1111 1111 11",
+             "counts 4111 111111111111",
+             "long 41111111111111111111 and 4111111111111111111111",
+             // Luhn-valid, but in no issuer's range, or of a length the issuer does not issue.
+             "order 1234567812345670 and 9900000000000002",
+             "amex of sixteen 3700000000000007, visa of fifteen 411111111111116",
+             // The card's groups with more of the same on both sides: an identifier, not a card.
+             "batch 12 4111 1111 1111 1111 77",
+             // An IBAN: its groups of four follow the check digits inside the country's letters.
+             "transfer to DE44 6200 0000 0000 0000 05 today",
+             // Hex dumps, UUIDs, ISBNs, phone numbers, an id then a date and a time.
+             "dump 34 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31",
+             "request 41111111-1111-1111-1111-111111111111 done",
+             "isbn 978-0-306-40615-7 and 9780306406157",
+             "call +1 415-555-0132 or +44 20 7946 0958",
+             "id 4417193816 2026-11-25 09:09:10",
+             // A line break parts a card's groups.
+             "card 4111 1111\n1111 1111",
+         }) {
+        EXPECT_EQ(maskCardNumbersInText(line), line);
+    }
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        // A card at the start of a longer chain: an expiry, a year or another card after it.
+        {"4111.1111.1111.1111/12/29", "4111.11**.****.1111/12/29"},
+        {"4111/1111/1111/1111/12/29", "4111/11**/****/1111/12/29"},
+        {"4111.1111.1111.1111/12.26", "4111.11**.****.1111/12.26"},
+        {"4111.1111.1111.1111.2026", "4111.11**.****.1111.2026"},
+        {"4111 1111 1111 1111 12/29 ok", "4111 11** **** 1111 12/29 ok"},
+        {"4111/1111/1111/1111/5500/0055/5555/5559/12/29", "4111/11**/****/1111/5500/00**/****/5559/12/29"},
+        {"two 4111111111111111/5500005555555559", "two 411111******1111/550000******5559"},
+        // Or at its end, after a count.
+        {"qty 2 4111 1111 1111 1111 ok", "qty 2 4111 11** **** 1111 ok"},
+        {"qty 2 4111-1111-1111-1111", "qty 2 4111-11**-****-1111"},
+        // A spaced dash, column blanks, a query string and JSON escapes of a blank.
+        {"4111 - 1111 - 1111 - 1111", "4111 - 11** - **** - 1111"},
+        {"4111      1111      1111      1111", "4111      11**      ****      1111"},
+        {"pan=4111+1111+1111+1111&exp=12%2F29", "pan=4111+11**+****+1111&exp=12%2F29"},
+        {"pan=4111%201111%201111%201111", "pan=4111%2011**%20****%201111"},
+        {R"({"pan":"4111\t1111\t1111\t1111"})", R"({"pan":"4111\t11**\t****\t1111"})"},
+        {R"({"pan":"4111\u00a01111\u00A01111\u00a01111"})",
+         R"({"pan":"4111\u00a011**\u00A0****\u00a01111"})"},
+        {R"({"pan":"4111\u00201111\u00201111\u00201111"})",
+         R"({"pan":"4111\u002011**\u0020****\u00201111"})"},
+        {R"({"pan":"\u00a04111111111111111"})", R"({"pan":"\u00a0411111******1111"})"},
+        {R"({"a":"\t1/1111/1111/5500/0055/5555/5559 ok"})",
+         R"({"a":"\t1/1111/1111/5500/00**/****/5559 ok"})"},
+        {"pan=%204111111111111111", "pan=%20411111******1111"},
+        // The networks' test cards, each in its issuer's range and length.
+        {"mastercard 2223003122003222 5105105105105100", "mastercard 222300******3222 510510******5100"},
+        {"unionpay 6200000000000005 maestro 6759649826438453",
+         "unionpay 620000******0005 maestro 675964******8453"},
+        {"mir 2200000000000004 jcb 3530111333300000", "mir 220000******0004 jcb 353011******0000"},
+        {"diners 38520000023237 discover 6011111111111117",
+         "diners 385200****3237 discover 601111******1117"},
+        {"visa 4222222222222 4111111111111111110", "visa 422222***2222 411111*********1110"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
+}
+
+// Every separator that joins a card's groups, and no other character: each Unicode space separator
+// (Zs) and dash (Pd, as of Unicode 15.0), tab, the minus sign, the invisible ones (zero-width space,
+// word joiner, zero-width no-break space, soft hyphen), a dot, a slash (full-width ones too) and "+".
+TEST(LogMaskingHelpers, TheSeparatorsThatJoinACardAreExactlyTheBlanksDashesDotsSlashesAndPlus) {
+    const std::vector<char32_t> joining = {
+        // Zs
+        0x0020, 0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+        0x2009, 0x200A, 0x202F, 0x205F, 0x3000,
+        // Pd
+        0x002D, 0x058A, 0x05BE, 0x1400, 0x1806, 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2E17,
+        0x2E1A, 0x2E3A, 0x2E3B, 0x2E40, 0x2E5D, 0x301C, 0x3030, 0x30A0, 0xFE31, 0xFE32, 0xFE58, 0xFE63,
+        0xFF0D, 0x10EAD,
+        // tab, minus, the invisible ones
+        0x0009, 0x2212, 0x200B, 0x2060, 0xFEFF, 0x00AD,
+        // dots, slashes, plus
+        0x002E, 0x002F, 0xFF0E, 0xFF0F, 0x002B};
+    std::string wrong;  // the code points that join and should not, or should and do not
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || decimalDigitValue(c) >= 0) continue;
+        std::string separator;
+        appendUtf8(separator, c);
+        const std::string line =
+            "card 4111" + separator + "1111" + separator + "1111" + separator + "1111 ok";
+        const bool masked = maskCardNumbersInText(line) != line;
+        if (masked == (std::find(joining.begin(), joining.end(), c) != joining.end())) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(c));
+        wrong += name;
+    }
+    EXPECT_EQ(wrong, "");
 }
 
 // Log lines as hosts write them, with dates, times, amounts and identifiers in many shapes and no card
@@ -309,6 +415,87 @@ TEST(LogMaskingHelpers, AtMostOneLineInAHundredWithoutACardNumberIsChanged) {
         if (examples.size() < 5) examples.push_back(line + " -> " + logged);
     }
     EXPECT_LE(changed, 30) << ::testing::PrintToString(examples);
+}
+
+// The scrub's own record of the figures: each shape's changed lines, for the failure message.
+std::string perShape(const std::vector<int>& counts, const std::vector<int>& totals, const auto& names) {
+    std::string out;
+    for (std::size_t s = 0; s < counts.size(); ++s) {
+        if (counts[s] == 0) continue;
+        out +=
+            std::string(names[s]) + ": " + std::to_string(counts[s]) + "/" + std::to_string(totals[s]) + "; ";
+    }
+    return out;
+}
+
+// Ordinary lines of every shape a checkout's log holds: IBANs, counts, hex dumps, order ids, ids with a
+// date, ISBNs, UUIDs, phone numbers, dates, times and amounts. At most one in a hundred changes.
+TEST(LogMaskingHelpers, AtMostOneOrdinaryLineInAHundredOfEveryShapeIsChanged) {
+    testing::LogLineGenerator generator(20261214);
+    constexpr int kLines = 40000;
+    const auto shapes = testing::LogLineGenerator::kOrdinaryShapes.size();
+    std::vector<int> changed(shapes), total(shapes);
+    int allChanged = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const auto shape = static_cast<std::size_t>(i) % shapes;
+        const auto line = generator.ordinaryLine(shape);
+        ++total[shape];
+        if (maskCardNumbersInText(line) == line) continue;
+        ++changed[shape];
+        ++allChanged;
+    }
+    std::printf("ordinary lines changed: %d of %d (%.2f %%); %s\n", allChanged, kLines,
+                100.0 * allChanged / kLines,
+                perShape(changed, total, testing::LogLineGenerator::kOrdinaryShapes).c_str());
+    EXPECT_LE(allChanged, kLines / 100)
+        << perShape(changed, total, testing::LogLineGenerator::kOrdinaryShapes);
+}
+
+// A published test card printed in every way above: none stays in clear. Each line must hide every
+// digit of its card but the first six and the last four.
+TEST(LogMaskingHelpers, NoTestCardPrintedInAnyWayStaysInClear) {
+    testing::LogLineGenerator generator(20261215);
+    constexpr int kLines = 22000;
+    const auto shapes = testing::LogLineGenerator::kCardShapes.size();
+    std::vector<int> clear(shapes), total(shapes);
+    int inClear = 0;
+    std::vector<std::string> examples;
+    for (int i = 0; i < kLines; ++i) {
+        const auto shape = static_cast<std::size_t>(i) % shapes;
+        const auto card = generator.cardLine(shape);
+        const auto logged = maskCardNumbersInText(card.line);
+        ++total[shape];
+        // Count the card's hidden digits: ASCII ones become "*", full-width ones a full-width "*", so the
+        // card keeps its place in the line.
+        std::size_t hidden = 0, seen = 0;
+        for (std::size_t at = card.at; at < card.at + card.length && at < logged.size(); ++at) {
+            const bool fullWidthDigit = card.line.compare(at, 2, "\xEF\xBC") == 0 &&
+                                        static_cast<unsigned char>(card.line[at + 2]) >= 0x90 &&
+                                        static_cast<unsigned char>(card.line[at + 2]) <= 0x99;
+            const bool asciiDigit = card.line[at] >= '0' && card.line[at] <= '9' &&
+                                    !(at >= 2 && card.line[at - 2] == '\\' && card.line[at - 1] == 'u') &&
+                                    !(at >= 3 && card.line[at - 3] == '\\' && card.line[at - 2] == 'u') &&
+                                    !(at >= 4 && card.line[at - 4] == '\\' && card.line[at - 3] == 'u') &&
+                                    !(at >= 5 && card.line[at - 5] == '\\' && card.line[at - 4] == 'u') &&
+                                    !(at >= 1 && card.line[at - 1] == '%') &&
+                                    !(at >= 2 && card.line[at - 2] == '%');
+            if (!fullWidthDigit && !asciiDigit) continue;
+            const bool masked = fullWidthDigit ? logged.compare(at, 3, "\uFF0A") == 0 : logged[at] == '*';
+            const bool middle = seen >= 6 && seen + 4 < card.digits;
+            hidden += masked && middle;
+            ++seen;
+            if (fullWidthDigit) at += 2;
+        }
+        EXPECT_EQ(seen, card.digits) << card.line;
+        if (hidden == card.digits - 10) continue;
+        ++clear[shape];
+        ++inClear;
+        if (examples.size() < 5) examples.push_back(card.line + " -> " + logged);
+    }
+    std::printf("card lines left in clear: %d of %d; %s\n", inClear, kLines,
+                perShape(clear, total, testing::LogLineGenerator::kCardShapes).c_str());
+    EXPECT_EQ(inClear, 0) << perShape(clear, total, testing::LogLineGenerator::kCardShapes)
+                          << ::testing::PrintToString(examples);
 }
 
 }  // namespace

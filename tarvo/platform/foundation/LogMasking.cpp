@@ -28,11 +28,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// How the card-number scrub reads a log line: digits of any script; blanks and dashes, which join the
-// groups of a number however it was typed, formatted or pasted; dots and slashes, which join them only
-// where the number is printed as cards are; and everything else.
+// How the card-number scrub reads a log line: digits of any script; the separators that may join the
+// groups of a card number; and everything else.
 struct Unit {
-    enum Kind { other, digit, blank, dot } kind = other;
+    enum Kind { other, digit, blank, plus, percent, mark } kind = other;
     int value = 0;           // of a digit
     char32_t character = 0;  // of a dot or slash
     std::size_t length = 1;  // in bytes
@@ -80,27 +79,68 @@ bool isDotOrSlash(char32_t c) {
     return c == '.' || c == '/' || c == 0xFF0E || c == 0xFF0F;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The value of `count` hex digits at `i`, or -1.
+long hexAt(std::string_view text, std::size_t i, std::size_t count) {
+    if (i + count > text.size()) return -1;
+    long value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int digit = hexValue(text[i + k]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// An escape read as the character it stands for: a JSON escape ("\t", "\u00a0", as ASCII-only encoders
+// write a blank) or a percent escape ("%20", as a query string writes one). Its hex digits are never
+// digits of a number. Any other escape is "other".
+Unit escapeAt(std::string_view text, std::size_t i) {
+    if (text[i] == '%') {
+        const long value = hexAt(text, i + 1, 2);
+        if (value < 0) return {};
+        return {value == 0x20 ? Unit::percent : Unit::other, 0, 0, 3};
+    }
+    if (i + 1 >= text.size()) return {};
+    if (text[i + 1] == 't') return {Unit::blank, 0, 0, 2};
+    if (text[i + 1] != 'u') return {};
+    const long value = hexAt(text, i + 2, 4);
+    if (value < 0) return {};
+    return {isBlankOrDash(static_cast<char32_t>(value)) ? Unit::blank : Unit::other, 0, 0, 6};
+}
+
 Unit unitAt(std::string_view text, std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {  // most of a log line
         if (c >= '0' && c <= '9') return {Unit::digit, c - '0', 0, 1};
-        if (c == '.' || c == '/') return {Unit::dot, 0, c, 1};
         if (c == ' ' || c == '-' || c == '\t') return {Unit::blank, 0, 0, 1};
+        if (c == '.' || c == '/') return {Unit::mark, 0, c, 1};
+        if (c == '+') return {Unit::plus, 0, 0, 1};
+        if (c == '\\' || c == '%') return escapeAt(text, i);
         return {};
     }
     std::size_t length = 1;
     const char32_t code = decodeUtf8(text, i, length);
-    if (isDotOrSlash(code)) return {Unit::dot, 0, code, length};
+    if (isDotOrSlash(code)) return {Unit::mark, 0, code, length};
     if (isBlankOrDash(code)) return {Unit::blank, 0, 0, length};
     if (const int value = decimalDigitValue(code); value >= 0) return {Unit::digit, value, 0, length};
     return {Unit::other, 0, 0, length};
 }
 
-// Whether a digit may start with this byte: an ASCII digit, or the lead byte of a decimal digit of
-// another script (U+0660-U+07FF: D9, DB, DF; U+0966-U+1C59: E0, E1; U+A620-U+ABF9: EA; U+FF10: EF;
-// the rest above U+FFFF: F0). Accented letters and most other text are passed over without decoding.
+// Whether a digit, or an escape whose hex digits must not be read as one, may start with this byte: an
+// ASCII digit, "\" or "%", or the lead byte of a decimal digit of another script (U+0660-U+07FF: D9,
+// DB, DF; U+0966-U+1C59: E0, E1; U+A620-U+ABF9: EA; U+FF10: EF; the rest above U+FFFF: F0). Accented
+// letters and most other text are passed over without decoding.
 bool isDigitLead(unsigned char c) {
     switch (c) {
+        case '\\':
+        case '%':
         case 0xD9:
         case 0xDB:
         case 0xDF:
@@ -115,34 +155,32 @@ bool isDigitLead(unsigned char c) {
     }
 }
 
-// The first byte at or after `i` where a digit may start (or the end): most of a log line holds none,
-// so eight bytes at a time are passed over while none of them is an ASCII digit or outside ASCII.
+// The first byte at or after `i` where a digit or an escape may start (or the end): most of a log line
+// holds none, so eight bytes at a time are passed over while none of them is an ASCII digit, "\", "%"
+// or outside ASCII.
 std::size_t nextDigitLead(std::string_view text, std::size_t i) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = kOnes * 0x80;
     constexpr std::uint64_t kLows = kOnes * 0x7F;
+    // The high bit of each byte below 0x80 that equals `byte`.
+    const auto equal = [](std::uint64_t low, unsigned byte) {
+        const std::uint64_t x = low ^ (kOnes * byte);
+        return ~((x + kLows) | x) & kHighs;
+    };
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
         // In each byte below 0x80, the high bit of (b + 0x50) says b >= '0', that of (b + 0x46) b > '9'.
         const std::uint64_t low = word & kLows;
         const std::uint64_t digits = (low + kOnes * 0x50) & ~(low + kOnes * 0x46) & kHighs;
-        if ((digits | (word & kHighs)) != 0) break;
+        if ((digits | (word & kHighs) | equal(low, '\\') | equal(low, '%')) != 0) break;
     }
     while (i < text.size() && !isDigitLead(static_cast<unsigned char>(text[i]))) ++i;
     return i;
 }
 
-// Up to this many blanks and dashes in a row still join two digits into one run ("4111  1111  1111  1111").
-constexpr int kMaxSeparatorsInARow = 2;
 constexpr std::size_t kShortestCardNumber = 13;
 constexpr std::size_t kLongestCardNumber = 19;
-
-// Of two numbers from 0 to 9.
-int addModulo10(int a, int b) {
-    const int sum = a + b;
-    return sum >= 10 ? sum - 10 : sum;
-}
 
 // What stands in for a masked full-width digit: a full-width "*", as wide as the digit it hides.
 constexpr std::string_view kFullWidthAsterisk = "\xEF\xBC\x8A";
@@ -158,255 +196,268 @@ bool isSensitiveLogKey(std::string_view key) {
 
 namespace {
 
+// The issuer ranges of the card networks and the lengths each one issues, as the networks publish
+// them: a number outside them is no card, whatever its Luhn sum.
+struct IssuerRange {
+    std::uint32_t low, high;  // first digits, inclusive
+    std::uint32_t digits;     // how many first digits they are
+    std::uint32_t lengths;    // bit n set: n digits long
+};
+
+constexpr std::uint32_t lengths(std::size_t shortest, std::size_t longest) {
+    std::uint32_t bits = 0;
+    for (std::size_t n = shortest; n <= longest; ++n) bits |= 1u << n;
+    return bits;
+}
+
+constexpr std::uint32_t k16 = lengths(16, 16);
+constexpr std::uint32_t k16To19 = lengths(16, 19);
+
+constexpr IssuerRange kIssuerRanges[] = {
+    {4, 4, 1, (1u << 13) | (1u << 16) | (1u << 19)},            // Visa
+    {51, 55, 2, k16},                                           // Mastercard
+    {2221, 2720, 4, k16},                                       // Mastercard
+    {34, 34, 2, lengths(15, 15)},                               // American Express
+    {37, 37, 2, lengths(15, 15)},                               // American Express
+    {6011, 6011, 4, k16To19},                                   // Discover
+    {644, 649, 3, k16To19},                                     // Discover
+    {65, 65, 2, k16To19},                                       // Discover, RuPay, Troy
+    {300, 305, 3, lengths(14, 19)},                             // Diners Club
+    {3095, 3095, 4, lengths(14, 19)},                           // Diners Club
+    {36, 36, 2, lengths(14, 19)},                               // Diners Club
+    {38, 39, 2, lengths(14, 19)},                               // Diners Club
+    {3528, 3589, 4, k16To19},                                   // JCB
+    {62, 62, 2, k16To19},                                       // UnionPay
+    {5018, 5018, 4, lengths(13, 19)},                           // Maestro
+    {5020, 5020, 4, lengths(13, 19)},                           // Maestro
+    {5038, 5038, 4, lengths(13, 19)},                           // Maestro
+    {5893, 5893, 4, lengths(13, 19)},                           // Maestro
+    {6304, 6304, 4, lengths(13, 19)},                           // Maestro
+    {6759, 6759, 4, lengths(13, 19)},                           // Maestro
+    {6761, 6763, 4, lengths(13, 19)},                           // Maestro
+    {676770, 676770, 6, lengths(13, 19)},                       // Maestro
+    {676774, 676774, 6, lengths(13, 19)},                       // Maestro
+    {2200, 2204, 4, k16To19},                                   // Mir
+    {2205, 2205, 4, k16},                                       // BORICA
+    {5019, 5019, 4, k16},                                       // Dankort
+    {60, 60, 2, k16},                                           // RuPay
+    {81, 82, 2, k16},                                           // RuPay
+    {353, 353, 3, k16},                                         // RuPay
+    {356, 356, 3, k16},                                         // RuPay
+    {508, 508, 3, k16},                                         // RuPay
+    {636, 636, 3, k16To19},                                     // InterPayment
+    {637, 639, 3, k16},                                         // InstaPayment
+    {506099, 506198, 6, (1u << 16) | (1u << 18) | (1u << 19)},  // Verve
+    {507865, 507964, 6, (1u << 16) | (1u << 18) | (1u << 19)},  // Verve
+    {650002, 650027, 6, (1u << 16) | (1u << 18) | (1u << 19)},  // Verve
+    {9792, 9792, 4, k16},                                       // Troy
+    {8600, 8600, 4, k16},                                       // Uzcard
+    {9860, 9860, 4, k16},                                       // Humo
+    {9704, 9704, 4, (1u << 16) | (1u << 19)},                   // Napas
+};
+
 struct Digit {
     std::size_t offset;  // in bytes
     std::size_t length;
     int value;
 };
 
-// The Luhn windows of the runs of joined digits, fed one digit at a time and keeping only the last ones:
-// every window of 13 to 19 digits that passes the Luhn check loses the digits between its first six and
-// last four. Masking the union of those middles leaves no valid window behind: the digits left in clear
-// only form windows that were already there, and each valid one lost its middle.
-class LuhnWindows {
-  public:
-    explicit LuhnWindows(std::string_view text) : text_(text) {}
-
-    // The next digit starts a new run.
-    void cut() { count_ = 0; }
-
-    void add(const Digit& digit) {
-        if (count_ == 0) sums_[0] = {0, 0};
-        const std::size_t k = count_++;
-        digits_[k % kKept] = digit;
-        const int doubled = digit.value * 2 > 9 ? digit.value * 2 - 9 : digit.value * 2;
-        const bool even = k % 2 == 0;
-        const Sums before = sums_[k % kKept];
-        sums_[count_ % kKept] = {addModulo10(before.endingEven, even ? digit.value : doubled),
-                                 addModulo10(before.endingOdd, even ? doubled : digit.value)};
-        if (count_ < kShortestCardNumber) return;
-        const int after = even ? sums_[count_ % kKept].endingEven : sums_[count_ % kKept].endingOdd;
-        for (std::size_t length = std::min(kLongestCardNumber, count_); length >= kShortestCardNumber;
-             --length) {
-            const std::size_t first = count_ - length;
-            const int upTo = even ? sums_[first % kKept].endingEven : sums_[first % kKept].endingOdd;
-            if (after != upTo) continue;  // the window's sum is no multiple of 10
-            // The longest valid window ending here hides the most.
-            if (maskedLengths_.empty()) maskedLengths_.resize(text_.size());
-            for (std::size_t m = first + 6; m + 4 <= k; ++m) {
-                maskedLengths_[digits_[m % kKept].offset] =
-                    static_cast<std::uint8_t>(digits_[m % kKept].length);
-            }
-            break;
-        }
+// Whether these digits, 13 to 19 of them, are a card number: they pass the Luhn check, and they lie in
+// a network's issuer range with a length it issues.
+bool isCardNumber(const Digit* digits, std::size_t count) {
+    int sum = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        int d = digits[count - 1 - k].value;
+        if (k % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+        sum += d;
     }
-
-    // The text with every masked digit turned into an asterisk; a full-width one, as wide as the digit,
-    // for a full-width digit.
-    std::string masked() const {
-        if (maskedLengths_.empty()) return std::string(text_);
-        std::string out;
-        out.reserve(text_.size());
-        for (std::size_t i = 0; i < text_.size();) {
-            const auto masked =
-                std::find_if(maskedLengths_.begin() + static_cast<std::ptrdiff_t>(i), maskedLengths_.end(),
-                             [](std::uint8_t length) { return length != 0; });
-            const auto next = static_cast<std::size_t>(masked - maskedLengths_.begin());
-            out.append(text_, i, next - i);
-            if (next == text_.size()) break;
-            const bool fullWidth = *masked == 3 && text_.compare(next, 2, "\xEF\xBC") == 0;
-            out += fullWidth ? kFullWidthAsterisk : "*";
-            i = next + *masked;
-        }
-        return out;
+    if (sum % 10 != 0) return false;
+    std::uint32_t first = 0;  // the first six digits
+    for (std::size_t k = 0; k < 6; ++k) first = first * 10 + static_cast<std::uint32_t>(digits[k].value);
+    static constexpr std::uint32_t kScale[] = {1, 100000, 10000, 1000, 100, 10, 1};
+    for (const auto& range : kIssuerRanges) {
+        const std::uint32_t prefix = first / kScale[range.digits];
+        if (prefix >= range.low && prefix <= range.high && (range.lengths >> count & 1) != 0) return true;
     }
+    return false;
+}
 
-  private:
-    static constexpr std::size_t kKept = 32;  // more than the longest window and the sum before it
-    // The Luhn sums (modulo 10) of the run before a digit, for a window ending at an even and at an odd
-    // index of the run: the last digit of a window counts once, the one before it twice (less 9 when
-    // over 9), and so on.
-    struct Sums {
-        int endingEven;
-        int endingOdd;
+// What joins a group of digits to the one before it. A chain of groups is joined throughout; a card
+// number printed in groups uses one kind of separator between all of them.
+struct Joiner {
+    enum Kind { none, blanks, plus, percent, mark } kind = none;  // none: the group starts a chain
+    char32_t character = 0;                                       // of a dot or slash
+
+    bool operator==(const Joiner&) const = default;
+};
+
+// The groups of digits of a line: what joins each to the one before, and where its digits are.
+struct Group {
+    Joiner before;
+    std::size_t first;  // of the line's digits
+    std::size_t count;
+    bool inWord = false;  // a letter stands just before it (the check digits of an IBAN, say)
+};
+
+// The shapes cards are printed in: groups of four, the last one to four digits; or four, six and five;
+// or four, six and four.
+bool isCardShaped(const Group* groups, std::size_t count, std::size_t digits) {
+    if (digits < kShortestCardNumber || digits > kLongestCardNumber) return false;
+    if (count == 3 && groups[0].count == 4 && groups[1].count == 6 &&
+        (groups[2].count == 5 || groups[2].count == 4))
+        return true;
+    for (std::size_t g = 0; g + 1 < count; ++g) {
+        if (groups[g].count != 4) return false;
+    }
+    return groups[count - 1].count <= 4;
+}
+
+// Finds the card numbers of one chain of groups and marks the digits between their first six and last
+// four. A bare run of 13 to 19 digits is one wherever it stands. Groups joined by one kind of separator
+// are one when they have a card's shape and stand at an edge of the chain: at its start, after another
+// card number or where the separator changes kind; or at its end, before a change of kind (an expiry, a
+// year or another card may follow a card; a count or an identifier in the same groups may not stand on
+// both sides of one).
+void maskCardsOfChain(const Group* groups, std::size_t count, const std::vector<Digit>& digits,
+                      std::vector<bool>& endsCard, std::vector<std::uint8_t>& maskedLengths) {
+    const auto mask = [&](std::size_t first, std::size_t length) {
+        if (maskedLengths.empty()) maskedLengths.resize(digits.back().offset + digits.back().length);
+        for (std::size_t k = first + 6; k + 4 < first + length; ++k)
+            maskedLengths[digits[k].offset] = static_cast<std::uint8_t>(digits[k].length);
     };
-
-    std::string_view text_;
-    // Left unset: each entry is written before it is read (sums_[0] whenever a run begins).
-    std::array<Digit, kKept> digits_;          // digit k of the run at k % kKept
-    std::array<Sums, kKept> sums_;             // the sums before digit k at k % kKept
-    std::size_t count_ = 0;                    // digits in the current run
-    std::vector<std::uint8_t> maskedLengths_;  // by byte offset: the length of a masked digit there
-};
-
-// A number printed with dots or slashes between its groups joins them only when it is printed as cards
-// are: one of them throughout, in groups of four (the last one to four digits), or four, six and five,
-// or four, six and four, 13 to 19 digits in all. Its first group goes to the windows at once, since it
-// joins what stands before it either way; the later ones wait until the chain of groups ends.
-class DottedChain {
-  public:
-    enum State { none, pending, unshaped };
-
-    State state() const { return state_; }
-
-    // A chain begins with a dot or slash after a group of `firstGroup` digits, `digit` after it.
-    void begin(std::size_t firstGroup, char32_t separator, const Digit& digit, LuhnWindows& windows) {
-        if (firstGroup != 4) {
-            state_ = unshaped;
-            windows.cut();
-            windows.add(digit);
-            return;
+    // A chain that starts inside a word is an identifier: a card may only open it.
+    const bool identifier = groups[0].inWord;
+    endsCard.assign(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Group& start = groups[i];
+        if (start.count >= kShortestCardNumber && start.count <= kLongestCardNumber &&
+            isCardNumber(&digits[start.first], start.count)) {
+            mask(start.first, start.count);
+            endsCard[i] = true;
         }
-        state_ = pending;
-        separator_ = separator;
-        groups_ = {4};
-        groupCount_ = 1;
-        heldCount_ = 0;
-        startGroup(digit, windows);
-    }
-
-    // A later group, after the same kind of separator or another.
-    void nextGroup(char32_t separator, const Digit& digit, LuhnWindows& windows) {
-        if (state_ == pending && (separator != separator_ || groupCount_ == groups_.size())) release(windows);
-        if (state_ == unshaped) {
-            windows.cut();
-            windows.add(digit);
-            return;
+        if (i + 1 == count || start.count != 4) continue;  // every grouped shape starts with four digits
+        const Joiner kind = groups[i + 1].before;
+        const bool atStart = i == 0 || (!identifier && !(start.before == kind)) || endsCard[i - 1];
+        std::size_t total = start.count;
+        for (std::size_t j = i + 1; j < count && groups[j].before == kind; ++j) {
+            total += groups[j].count;
+            if (total > kLongestCardNumber) break;
+            if (!isCardShaped(&start, j - i + 1, total)) continue;
+            const bool atEnd = !identifier && (j + 1 == count || !(groups[j + 1].before == kind));
+            if (!(atStart || atEnd) || !isCardNumber(&digits[start.first], total)) continue;
+            mask(start.first, total);
+            endsCard[j] = true;
         }
-        startGroup(digit, windows);
     }
+}
 
-    // Another digit of the last group.
-    void sameGroup(const Digit& digit, LuhnWindows& windows) {
-        if (state_ != pending) {
-            windows.add(digit);
-            return;
-        }
-        ++groups_[groupCount_ - 1];
-        hold(digit, windows);
+// The text with every masked digit turned into an asterisk; a full-width one, as wide as the digit, for
+// a full-width digit.
+std::string maskedText(std::string_view text, const std::vector<std::uint8_t>& maskedLengths) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto masked =
+            std::find_if(maskedLengths.begin() + static_cast<std::ptrdiff_t>(i), maskedLengths.end(),
+                         [](std::uint8_t length) { return length != 0; });
+        const auto next = static_cast<std::size_t>(masked - maskedLengths.begin());
+        out.append(text, i, next - i);
+        if (next == text.size()) break;
+        const bool fullWidth = *masked == 3 && text.compare(next, 2, "\xEF\xBC") == 0;
+        out += fullWidth ? kFullWidthAsterisk : "*";
+        i = next + *masked;
     }
-
-    // The chain ends: its groups join when it has a card's shape.
-    void end(LuhnWindows& windows) {
-        if (state_ == pending && isCardShaped()) {
-            for (std::size_t i = 0; i < heldCount_; ++i) windows.add(held_[i]);
-        } else if (state_ == pending) {
-            release(windows);
-        }
-        state_ = none;
-    }
-
-  private:
-    static constexpr std::size_t kMostGroups = 5;
-
-    void startGroup(const Digit& digit, LuhnWindows& windows) {
-        groups_[groupCount_++] = 1;
-        hold(digit, windows);
-    }
-
-    void hold(const Digit& digit, LuhnWindows& windows) {
-        held_[heldCount_++] = digit;
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < groupCount_; ++i) total += groups_[i];
-        // Past the longest card or its longest group it is a shape no card has.
-        if (total > kLongestCardNumber || groups_[groupCount_ - 1] > 6) release(windows);
-    }
-
-    // Its groups go to the windows as runs of their own.
-    void release(LuhnWindows& windows) {
-        std::size_t next = 0;
-        for (std::size_t g = 1; g < groupCount_; ++g) {
-            windows.cut();
-            for (std::size_t i = 0; i < groups_[g]; ++i) windows.add(held_[next++]);
-        }
-        state_ = unshaped;
-    }
-
-    bool isCardShaped() const {
-        std::size_t total = 0;
-        bool fours = true;  // every group but the last has four digits, the last one to four
-        for (std::size_t i = 0; i < groupCount_; ++i) {
-            total += groups_[i];
-            fours = fours && (i + 1 == groupCount_ ? groups_[i] <= 4 : groups_[i] == 4);
-        }
-        if (total < kShortestCardNumber || total > kLongestCardNumber) return false;
-        return fours || (groupCount_ == 3 && groups_[1] == 6 && (groups_[2] == 5 || groups_[2] == 4));
-    }
-
-    State state_ = none;
-    char32_t separator_ = 0;
-    std::array<std::size_t, kMostGroups> groups_{};  // digits in each group, the first one's four included
-    std::size_t groupCount_ = 0;
-    std::array<Digit, kLongestCardNumber> held_;  // the digits after the first group (written before read)
-    std::size_t heldCount_ = 0;
-};
-
-// What stands between the last digit and the next one.
-struct Gap {
-    int blanks = 0;  // blanks and dashes
-    int dots = 0;    // dots and slashes
-    char32_t dot = 0;
-
-    // Nothing it may still become joins two digits.
-    bool breaks() const { return blanks > kMaxSeparatorsInARow || dots > 1 || (dots > 0 && blanks > 0); }
-};
+    return out;
+}
 
 }  // namespace
 
 std::string maskCardNumbersInText(std::string_view text) {
-    LuhnWindows windows(text);
-    DottedChain chain;
-    bool inNumber = false;  // a digit came, and since then only blanks, dashes, dots and slashes
-    std::size_t group = 0;  // digits in the current group, with nothing between them
-    Gap gap;
-    const auto endNumber = [&] {
-        chain.end(windows);
-        windows.cut();
-        inNumber = false;
-        gap = {};
-    };
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t i = nextDigitLead(text, 0);
+    if (i == text.size()) return std::string(text);
+    // Kept between lines, so that a line costs no allocation until it holds a card.
+    thread_local std::vector<Digit> digits;
+    thread_local std::vector<Group> groups;
+    thread_local std::vector<bool> endsCard;
+    digits.clear();
+    groups.clear();
+    // A long line's buffers are not kept.
+    struct Release {
+        ~Release() {
+            if (digits.capacity() > 4096) digits = {}, groups = {}, endsCard = {};
+        }
+    } release;
+    // Between two digits: how many blanks and how many other separators, and which.
+    std::size_t blanks = 0, marks = 0;
+    Joiner mark;
+    bool inNumber = false;  // a digit came, and since then only separators
+    bool adjacent = false;  // and nothing at all
+    // The last unit read, when it was read rather than passed over: where it ends, and whether it is a
+    // letter (the "t" of an escaped tab is none).
+    std::size_t unitEnd = std::string_view::npos;
+    bool unitIsLetter = false;
+    while (i < text.size()) {
         if (!inNumber) {
             i = nextDigitLead(text, i);  // outside a number only a digit matters
             if (i == text.size()) break;
         }
-        const auto unit = unitAt(text, i);
-        const Digit digit{i, unit.length, unit.value};
+        const Unit unit = unitAt(text, i);
+        const std::size_t at = i;
         i += unit.length;
-        if (unit.kind == Unit::other) {
-            if (inNumber) endNumber();
-            continue;
+        // Whether a letter stands just before this unit, read as the line is read.
+        const bool afterLetter = at == unitEnd
+                                     ? unitIsLetter
+                                     : at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0;
+        unitEnd = i;
+        unitIsLetter = unit.kind == Unit::other && unit.length == 1 &&
+                       std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+        switch (unit.kind) {
+            case Unit::digit:
+                if (inNumber && adjacent) {
+                    ++groups.back().count;
+                } else {
+                    Joiner before;
+                    if (inNumber && blanks > 0 && marks == 0) before.kind = Joiner::blanks;
+                    if (inNumber && blanks == 0 && marks == 1) before = mark;
+                    groups.push_back({before, digits.size(), 1, afterLetter});
+                }
+                digits.push_back({at, unit.length, unit.value});
+                inNumber = adjacent = true;
+                blanks = marks = 0;
+                break;
+            case Unit::blank:
+                ++blanks;
+                adjacent = false;
+                break;
+            case Unit::plus:
+            case Unit::percent:
+            case Unit::mark:
+                ++marks;
+                mark = {unit.kind == Unit::plus      ? Joiner::plus
+                        : unit.kind == Unit::percent ? Joiner::percent
+                                                     : Joiner::mark,
+                        unit.character};
+                adjacent = false;
+                break;
+            case Unit::other:
+                inNumber = adjacent = false;
+                blanks = marks = 0;
+                break;
         }
-        if (unit.kind != Unit::digit) {
-            if (!inNumber) continue;
-            if (unit.kind == Unit::blank) ++gap.blanks;
-            if (unit.kind == Unit::dot) ++gap.dots, gap.dot = unit.character;
-            if (gap.breaks()) endNumber();
-            continue;
-        }
-        if (!inNumber) {
-            windows.add(digit);
-            group = 1;
-        } else if (gap.blanks == 0 && gap.dots == 0) {
-            chain.sameGroup(digit, windows);
-            ++group;
-        } else if (gap.dots == 0) {
-            chain.end(windows);
-            windows.add(digit);
-            group = 1;
-        } else {
-            if (chain.state() == DottedChain::none) {
-                chain.begin(group, gap.dot, digit, windows);
-            } else {
-                chain.nextGroup(gap.dot, digit, windows);
-            }
-            group = 1;
-        }
-        inNumber = true;
-        gap = {};
+        // Two separators other than blanks, or one with blanks, join nothing.
+        if (marks > 1 || (marks > 0 && blanks > 0)) inNumber = adjacent = false, blanks = marks = 0;
     }
-    chain.end(windows);
-    return windows.masked();
+    if (digits.size() < kShortestCardNumber) return std::string(text);
+    std::vector<std::uint8_t> maskedLengths;
+    for (std::size_t first = 0; first < groups.size();) {
+        std::size_t end = first + 1;
+        while (end < groups.size() && groups[end].before.kind != Joiner::none) ++end;
+        maskCardsOfChain(&groups[first], end - first, digits, endsCard, maskedLengths);
+        first = end;
+    }
+    if (maskedLengths.empty()) return std::string(text);
+    maskedLengths.resize(text.size());
+    return maskedText(text, maskedLengths);
 }
 
 std::vector<std::pair<std::string, std::string>> maskedHeadersForLog(

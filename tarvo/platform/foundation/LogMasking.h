@@ -19,14 +19,27 @@ inline constexpr std::string_view kMaskedValue = "****";
 // "expirationDate".
 bool isSensitiveLogKey(std::string_view key);
 
-// The text with every window of 13 to 19 digits that passes the Luhn check masked but for its first six
-// and last four digits, wherever it stands in a longer run of digits; every log line goes through it.
-// Digits of every script count (a masked one becomes "*", a full-width one a full-width "*"). Up to two
-// blanks or dashes of any kind join two digits into one run: every Unicode space separator, tab,
-// zero-width space, word joiner, soft hyphen, hyphen, dash and minus sign. A dot or slash (full-width
-// ones too) joins groups only in a number printed as cards are: the same one throughout, in groups of
-// four (the last one to four digits), or of four, six and five, or of four, six and four, 13 to 19
-// digits in all. So dates, times, amounts and lists of identifiers stay as written.
+// The text with every card number in it masked but for its first six and last four digits; every log
+// line goes through it. A card is a card by its shape, never by a window of a longer run:
+// - a whole run of 13 to 19 digits, or whole groups printed as cards are (fours with a last group of one
+//   to four digits; four, six and five; four, six and four; 13 to 19 digits in all), joined by one
+//   kind of separator throughout: a run of blanks and dashes of any kind (every Unicode space
+//   separator and dash, tab, minus sign, zero-width space, word joiners, soft hyphen, and their JSON
+//   escapes such as "\t" or "\u00a0"; " - " and column blanks included), one dot, one slash (full-width
+//   ones too), one "+" or one "%20";
+// - that passes the Luhn check and lies in a network's published issuer range with a length it issues
+//   (Visa, Mastercard, American Express, Discover, Diners Club, JCB, UnionPay, Maestro, Mir, RuPay,
+//   Verve, Troy and a few national networks);
+// - grouped ones standing at an edge of their chain of joined groups: at its start, right after another
+//   card, or after a change of separator (so an expiry, a year or another card may follow one:
+//   "4111.1111.1111.1111/12/29"); or at its end, after a count ("qty 2 4111 1111 1111 1111"). A chain
+//   that begins inside a word (an IBAN's check digits) holds a card only at its start.
+// Digits of every script count (a masked one becomes "*", a full-width one a full-width "*"). Left in
+// clear: a run of digits longer than 19 and any window of it; a card broken over a line; groups of
+// other shapes (twelve and four, six and thirteen); a card with the same separator and other groups on
+// both sides ("1 4111 1111 1111 1111 2"); separators of two kinds within a card (a dot and a slash, a
+// blank beside a dot); other escapes ("%C2%A0", "%2D"); 12-digit Maestro cards and the networks not listed
+// above (UATP, GPN). So order ids, dates, times, amounts, IBANs, UUIDs and phone numbers stay as written.
 std::string maskCardNumbersInText(std::string_view text);
 
 // Replaces, in place, the values of sensitive members at any depth (inside arrays too) with
