@@ -533,5 +533,29 @@ TEST(Paths, TheKeptFolderIsCheckedAgainOnceItCanNoLongerBeUsed) {
     ::setenv("TARVO_HOME", scratch.path().c_str(), 1);
 }
 
+// Threads share the kept folders: with more paths in use than are kept, folders are found, kept, dropped and
+// found again side by side, and each caller gets the folder at its own path.
+TEST(Paths, ThreadsShareTheKeptFolders) {
+    testing::TemporaryHome scratch;
+    constexpr int kPaths = 6;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPaths; ++i) paths.push_back(scratch.path() + "/" + std::to_string(i));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string& path = paths[(i * 5 + t) % kPaths];
+                const CheckedFolder folder = openCheckedDirectory(path, /*create=*/true);
+                struct stat opened {
+                }, kernel{};
+                ASSERT_EQ(::fstat(folder.get(), &opened), 0);
+                ASSERT_EQ(::stat(path.c_str(), &kernel), 0);
+                EXPECT_EQ(opened.st_ino, kernel.st_ino);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+}
+
 }  // namespace
 }  // namespace tarvo::foundation
