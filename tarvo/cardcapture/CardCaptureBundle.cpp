@@ -56,26 +56,26 @@ using Folder = foundation::FileDescriptor;
 // The caches folder, made when missing, provided it is a folder of this process's user that no one else
 // can write, on a way from the root no one else can change (the checks the data folder gets); a refusal
 // is logged there.
-Folder openCachesFolder(const std::string& path) {
-    return foundation::openPrivateDirectory(path, /*create=*/true);
+foundation::CheckedFolder openCachesFolder(const std::string& path) {
+    return foundation::openCheckedDirectory(path, /*create=*/true);
 }
 
 // The folder `name` inside `parent` (at `path`, for the log), made when missing. A link there is refused,
 // not followed, and so is a folder another user owns or can write: its files could be theirs.
-Folder openSubfolder(const Folder& parent, const std::string& name, const std::string& path) {
+Folder openSubfolder(int parent, const std::string& name, const std::string& path) {
     // Never writable by others, whatever the process's umask.
-    if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) {
         foundation::log("Folder refused: cannot create " + path + ": " + std::strerror(errno));
         return {};
     }
-    Folder folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Folder folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) {
         // A link with O_DIRECTORY fails as "not a directory", which would hide what is really there.
         const int error = errno;
         struct stat info {};
         const bool link =
             error == ELOOP ||
-            (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode));
+            (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode));
         foundation::log(
             "Folder refused: " + path + ": " +
             (link ? std::string("it is a link; fix: remove it") : std::string(std::strerror(error))));
@@ -94,7 +94,10 @@ Folder openSubfolder(const Folder& parent, const std::string& name, const std::s
 // logos' folders) is a folder of the same kind or a file, never a link. Reads go by path, so a link there
 // would be followed.
 bool unpackedBundleIsSound(const std::string& cachesPath) {
-    const Folder caches = foundation::findPrivateDirectory(cachesPath, /*create=*/false).folder;
+    // Refused quietly here: unpacking again logs the refusal.
+    std::string refused;
+    const foundation::CheckedFolder caches =
+        foundation::openCheckedDirectory(cachesPath, /*create=*/false, &refused);
     if (!caches.isOpen()) return false;
     const Folder bundle(
         ::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -128,7 +131,7 @@ bool saveEntry(const Folder& bundle, const std::string& bundlePath, const std::s
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         if (components[i].empty() || components[i] == ".") continue;
         folderPath += "/" + components[i];
-        parent = openSubfolder(*at, components[i], folderPath);
+        parent = openSubfolder(at->get(), components[i], folderPath);
         if (!parent.isOpen()) return false;
         at = &parent;
     }
@@ -237,9 +240,9 @@ bool CardCaptureBundle::saveBundle(const Entries& entries) {
     const auto root = bundlePath();
     if (!root) return false;
     std::lock_guard lock(state().unpacking);
-    const Folder caches = openCachesFolder(foundation::cachesDirectory());
+    const foundation::CheckedFolder caches = openCachesFolder(foundation::cachesDirectory());
     if (!caches.isOpen()) return false;
-    const Folder bundle = openSubfolder(caches, kBundleFolderName, *root);
+    const Folder bundle = openSubfolder(caches.get(), kBundleFolderName, *root);
     if (!bundle.isOpen()) return false;
     for (const auto& [path, contents] : entries) {
         if (!isSafePath(path) || !saveEntry(bundle, *root, path, contents)) return false;

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/UserDefaults.h"
+#include "tarvo/platform/foundation/VendorIdentifier.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tarvo::foundation {
@@ -250,7 +256,14 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
         EXPECT_EQ(ensureDirectory(path), c.usable);
         if (c.usable) {
             EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
-            EXPECT_TRUE(fs::is_directory(path));
+            // The very folder the kernel finds at the path, not merely some folder.
+            const PrivateDirectory found = findPrivateDirectory(path, /*create=*/false);
+            struct stat opened {
+            }, kernel{};
+            ASSERT_EQ(::fstat(found.folder.get(), &opened), 0);
+            ASSERT_EQ(::stat(path.c_str(), &kernel), 0);
+            EXPECT_EQ(opened.st_dev, kernel.st_dev);
+            EXPECT_EQ(opened.st_ino, kernel.st_ino);
             continue;
         }
         if (!existed) {
@@ -267,6 +280,281 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
         // The same answer when only looking, as a read does.
         EXPECT_FALSE(openPrivateDirectory(path, /*create=*/false).isOpen());
     }
+}
+
+// Each refusal says what is wrong and what to do, also where the kernel alone would only say "Permission
+// denied" or "Not a directory". Looked at as an ordinary user: this thread alone takes another user id.
+TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
+    namespace fs = std::filesystem;
+    testing::TemporaryHome home;
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kUser = 65534;
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);  // root's; an ordinary user may pass through it
+    struct Case {
+        std::string name;
+        std::function<std::string(const std::string& base)> build;  // returns the folder's path
+        bool asAnotherUser;                                         // root only
+        std::vector<std::string> logged;  // fragments, "<base>" and "<path>" replaced
+    };
+    const std::vector<Case> cases = {
+        {"a data folder of another user's, mode 0700",
+         [](const std::string& b) {
+             fs::create_directory(b + "/theirs");
+             EXPECT_EQ(::chmod((b + "/theirs").c_str(), 0700), 0);
+             return b + "/theirs";
+         },
+         true,
+         {"Folder refused: <path> belongs to another user (uid " + std::to_string(root ? 0 : ::geteuid()),
+          "fix: remove it, or use a folder of your own"}},
+        {"a HOME that cannot be made",
+         [](const std::string& b) { return b + "/home/.local/share/tarvo"; },
+         true,
+         {"Folder refused: cannot create <path>: <base>/home cannot be made: Permission denied",
+          "fix: make it yourself (mkdir -p -m 700 <path>), or set TARVO_HOME"}},
+        {"a HOME that is a file",
+         [](const std::string& b) {
+             std::ofstream(b + "/home") << "not a folder";
+             return b + "/home/.local/share/tarvo";
+         },
+         false,
+         {"Folder refused: <path>: <base>/home on its way is not a folder",
+          "fix: move it out of the way, or set TARVO_HOME"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asAnotherUser && !root) continue;
+        const std::string base = home.path() + "/" + std::to_string(&c - cases.data());
+        fs::create_directory(base);
+        ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+        const std::string path = c.build(base);
+        PrivateDirectory found;
+        std::thread look([&] {
+            // The raw call changes this thread's user only; root's capabilities come back with uid 0.
+            if (c.asAnotherUser) {
+                ASSERT_EQ(::syscall(SYS_setresuid, -1, kUser, -1), 0);
+            }
+            found = findPrivateDirectory(path, /*create=*/true);
+            if (c.asAnotherUser) {
+                ASSERT_EQ(::syscall(SYS_setresuid, -1, 0, -1), 0);
+            }
+        });
+        look.join();
+        EXPECT_FALSE(found.folder.isOpen());
+        for (std::string fragment : c.logged) {
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{"<path>", path}, {"<base>", base}})
+                for (std::size_t at; (at = fragment.find(from)) != std::string::npos;)
+                    fragment.replace(at, from.size(), to);
+            EXPECT_NE(found.problem.find(fragment), std::string::npos) << fragment << "\n" << found.problem;
+        }
+    }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The data folder is swapped for a link to another folder between its check and its use, during a save
+// and during a read, as someone who can change the way to it could: every file is still read and written
+// in the folder that was checked, and nothing in the other folder is read, written or left behind.
+TEST(Paths, AFolderSwappedAfterItsCheckIsNeitherReadNorWritten) {
+    namespace fs = std::filesystem;
+    testing::TemporaryHome scratch;
+    const std::string data = scratch.path() + "/tarvo";
+    const std::string moved = scratch.path() + "/tarvo.moved";
+    ::setenv("TARVO_HOME", data.c_str(), 1);
+    UserDefaults& store = UserDefaults::standard();
+    VendorIdentifier& vendor = VendorIdentifier::shared();
+    vendor.clearOverride();
+    ASSERT_TRUE(store.set("checked", "k"));
+    const auto identifier = vendor.value();
+    ASSERT_TRUE(identifier);
+
+    struct Decoy {
+        std::string name;
+        mode_t mode;
+        bool planted;  // holds a store and an identifier of its own
+    };
+    const std::string decoyStore = R"({"k":"decoy"})";
+    const std::string decoyIdentifier = "11111111-2222-4333-8444-555555555555\n";
+    for (const Decoy& d : {Decoy{"a folder of ours with a decoy", 0700, true},
+                           Decoy{"a folder all can write, with a decoy", 0777, true},
+                           Decoy{"an empty folder all can write", 0777, false}}) {
+        SCOPED_TRACE(d.name);
+        const std::string decoy = scratch.path() + "/decoy";
+        fs::remove_all(decoy);
+        fs::create_directory(decoy);
+        ASSERT_EQ(::chmod(decoy.c_str(), d.mode), 0);
+        if (d.planted) {
+            std::ofstream(decoy + "/defaults.json") << decoyStore;
+            std::ofstream(decoy + "/identifierForVendor") << decoyIdentifier;
+        }
+        const std::vector<std::string> decoyNames = namesIn(decoy);
+        int swaps = 0;
+        const auto swapOnce = [&](const std::string& path) {
+            if (path != data || swaps++ > 0) return;
+            fs::rename(data, moved);
+            fs::create_directory_symlink(decoy, data);
+        };
+        const auto undoSwap = [&] {
+            fs::remove(data);
+            fs::rename(moved, data);
+        };
+        const auto decoyUntouched = [&] {
+            EXPECT_EQ(namesIn(decoy), decoyNames);
+            if (d.planted) {
+                EXPECT_EQ(readFile(decoy + "/defaults.json"), decoyStore);
+                EXPECT_EQ(readFile(decoy + "/identifierForVendor"), decoyIdentifier);
+            }
+        };
+
+        // During a save: written where it was checked.
+        setCheckedDirectoryHookForTesting(swapOnce);
+        EXPECT_TRUE(store.set("saved", "k"));
+        setCheckedDirectoryHookForTesting({});
+        EXPECT_EQ(swaps, 1);
+        decoyUntouched();
+        EXPECT_NE(readFile(moved + "/defaults.json").find("saved"), std::string::npos);
+        undoSwap();
+
+        // During a read.
+        swaps = 0;
+        setCheckedDirectoryHookForTesting(swapOnce);
+        EXPECT_EQ(store.string("k"), "saved");
+        setCheckedDirectoryHookForTesting({});
+        undoSwap();
+        swaps = 0;
+        setCheckedDirectoryHookForTesting(swapOnce);
+        EXPECT_EQ(vendor.value(), identifier);
+        setCheckedDirectoryHookForTesting({});
+        EXPECT_EQ(swaps, 1);
+        decoyUntouched();
+        undoSwap();
+
+        // While the identifier is made afresh: made where it was checked.
+        fs::remove(data + "/identifierForVendor");
+        swaps = 0;
+        setCheckedDirectoryHookForTesting(swapOnce);
+        const auto fresh = vendor.value();
+        setCheckedDirectoryHookForTesting({});
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(readFile(moved + "/identifierForVendor"), *fresh + "\n");
+        decoyUntouched();
+        ASSERT_TRUE(std::filesystem::remove(moved + "/identifierForVendor"));
+        std::ofstream(moved + "/identifierForVendor") << *identifier << "\n";
+
+        // Left swapped: the path is walked again; a folder others can write is refused and nothing is
+        // made in it, and one of ours is now the data folder (its own store and identifier).
+        {
+            LogCapture log;
+            EXPECT_EQ(store.set("after", "k2"), d.mode == 0700);
+            EXPECT_EQ(vendor.value().has_value(), d.mode == 0700);
+        }
+        if (d.mode != 0700) {
+            decoyUntouched();
+        } else {
+            EXPECT_EQ(store.string("k"), "decoy");
+        }
+        undoSwap();
+        EXPECT_EQ(store.string("k"), "saved");
+        EXPECT_EQ(vendor.value(), identifier);
+    }
+    ::setenv("TARVO_HOME", scratch.path().c_str(), 1);
+}
+
+// The checked folder is kept open, and checked again from the root once it can no longer be used as it was:
+// removed, moved away (with another folder put at its path), opened to others or given to another user, or
+// another folder named. Each time the next save and read go where the path now leads, or are refused.
+TEST(Paths, TheKeptFolderIsCheckedAgainOnceItCanNoLongerBeUsed) {
+    namespace fs = std::filesystem;
+    testing::TemporaryHome scratch;
+    UserDefaults& store = UserDefaults::standard();
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& data)> change;
+        bool usable;     // the path is used again afterwards
+        bool otherUser;  // root only
+    };
+    const std::vector<Case> cases = {
+        {"removed", [](const std::string& d) { fs::remove_all(d); }, true, false},
+        {"moved away, another of ours in its place",
+         [](const std::string& d) {
+             fs::rename(d, d + ".old");
+             fs::create_directory(d);
+             ::chmod(d.c_str(), 0700);
+         },
+         true, false},
+        {"moved away, a link of ours to another of ours in its place",
+         [](const std::string& d) {
+             fs::rename(d, d + ".old");
+             fs::create_directory(d + ".other");
+             ::chmod((d + ".other").c_str(), 0700);
+             fs::create_directory_symlink(d + ".other", d);
+         },
+         true, false},
+        {"opened to the group", [](const std::string& d) { ::chmod(d.c_str(), 0770); }, false, false},
+        {"given to another user",
+         [](const std::string& d) { EXPECT_EQ(::chown(d.c_str(), 65534, 65534), 0); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUser && ::geteuid() != 0) continue;
+        const std::string data = scratch.path() + "/" + std::to_string(&c - cases.data());
+        ::setenv("TARVO_HOME", data.c_str(), 1);
+        ASSERT_TRUE(store.set("before", "k"));
+        ASSERT_EQ(store.string("k"), "before");
+        c.change(data);
+        LogCapture log;
+        EXPECT_EQ(store.string("k"), std::nullopt);  // the folder now at the path holds nothing
+        EXPECT_EQ(store.set("after", "k"), c.usable);
+        if (c.usable) {
+            EXPECT_EQ(readFile(data + "/defaults.json"), R"({"k":"after"})");
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_FALSE(log.lines().empty());
+        }
+    }
+    // Another folder named: used from the next save.
+    ::setenv("TARVO_HOME", (scratch.path() + "/a").c_str(), 1);
+    ASSERT_TRUE(store.set("a", "k"));
+    ::setenv("TARVO_HOME", (scratch.path() + "/b").c_str(), 1);
+    ASSERT_TRUE(store.set("b", "k"));
+    EXPECT_EQ(readFile(scratch.path() + "/a/defaults.json"), R"({"k":"a"})");
+    EXPECT_EQ(readFile(scratch.path() + "/b/defaults.json"), R"({"k":"b"})");
+    ::setenv("TARVO_HOME", scratch.path().c_str(), 1);
+}
+
+// Threads share the kept folders: with more paths in use than are kept, folders are found, kept, dropped and
+// found again side by side, and each caller gets the folder at its own path.
+TEST(Paths, ThreadsShareTheKeptFolders) {
+    testing::TemporaryHome scratch;
+    constexpr int kPaths = 6;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPaths; ++i) paths.push_back(scratch.path() + "/" + std::to_string(i));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string& path = paths[(i * 5 + t) % kPaths];
+                const CheckedFolder folder = openCheckedDirectory(path, /*create=*/true);
+                struct stat opened {
+                }, kernel{};
+                ASSERT_EQ(::fstat(folder.get(), &opened), 0);
+                ASSERT_EQ(::stat(path.c_str(), &kernel), 0);
+                EXPECT_EQ(opened.st_ino, kernel.st_ino);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
 }
 
 }  // namespace

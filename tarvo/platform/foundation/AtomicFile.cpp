@@ -22,9 +22,9 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// A new temporary file for `name` in `folder`, opened for writing; -1 when none could be made. Made with
-// O_EXCL and O_NOFOLLOW, so nothing already standing under the name (a link included) is ever opened.
-int openTemporaryIn(int folder, const std::string& name, std::string& temporary) {
+}  // namespace
+
+int openTemporaryFileIn(int folder, const std::string& name, std::string& temporary) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
@@ -38,8 +38,6 @@ int openTemporaryIn(int folder, const std::string& name, std::string& temporary)
     return -1;
 }
 
-}  // namespace
-
 std::string atomicTemporaryPrefix(const std::string& fileName) {
     return "." + fileName + ".tmp";
 }
@@ -48,7 +46,7 @@ bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view
                            bool durable) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
     std::string temporary;
-    const int fd = openTemporaryIn(folder, name, temporary);
+    const int fd = openTemporaryFileIn(folder, name, temporary);
     if (fd < 0) return false;
     bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && (!durable || ::fsync(fd) == 0);
     // The close itself can report a late write error.

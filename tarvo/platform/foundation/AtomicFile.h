@@ -19,6 +19,11 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, mod
 bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents, mode_t mode = 0600,
                            bool durable = true);
 
+// A new file in the open folder `folder` for `name`, named "<prefix><6 random letters>" (see below; the
+// name is put in `temporary`), mode 0600, open for writing; -1 when none could be made. Made with O_EXCL and
+// O_NOFOLLOW, so nothing already standing under the name (a link included) is ever opened.
+int openTemporaryFileIn(int folder, const std::string& name, std::string& temporary);
+
 // The prefix of the temporary files `writeFileAtomically` makes for `fileName`.
 std::string atomicTemporaryPrefix(const std::string& fileName);
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -55,15 +57,16 @@ std::string cachesDirectory() {
     return homeDirectory() + "/.cache/tarvo";
 }
 
-std::string privateDirectoryProblem(int folder, const std::string& path) {
-    struct stat info {};
-    if (::fstat(folder, &info) != 0) return "Folder refused: " + path + ": " + std::strerror(errno);
+namespace {
+
+// Why a folder with `info` (at `path`) must not hold the library's files, for a process running as `me`.
+std::string ownFolderProblem(const struct stat& info, const std::string& path, uid_t me) {
     if (!S_ISDIR(info.st_mode)) return "Folder refused: " + path + " is not a folder";
     // Card tokens and the texts shown to the payer live in here: a folder another user made (planted in
     // advance, or reached through their link) is theirs to fill.
-    if (info.st_uid != ::geteuid())
+    if (info.st_uid != me)
         return "Folder refused: " + path + " belongs to another user (uid " + std::to_string(info.st_uid) +
-               ", this process runs as uid " + std::to_string(::geteuid()) +
+               ", this process runs as uid " + std::to_string(me) +
                "); fix: remove it, or use a folder of your own";
     // Whoever can write the folder can delete our files, or put theirs (or a link) in their place.
     if (info.st_mode & (S_IWGRP | S_IWOTH))
@@ -72,12 +75,36 @@ std::string privateDirectoryProblem(int folder, const std::string& path) {
     return "";
 }
 
+// What to do when the folder cannot be reached or made where it is asked for.
+constexpr const char* kElsewhere = "set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own";
+
+// A folder at or on the way to `path` (`where`) that cannot be opened or looked at: `error` says why.
+std::string failure(const std::string& path, const std::string& where, int error) {
+    const std::string what = where == path ? path : path + ": " + where;
+    if (error == ENOTDIR)
+        return "Folder refused: " + what + (where == path ? "" : " on its way") +
+               " is not a folder; fix: move it out of the way, or " + kElsewhere;
+    if (error == EACCES || error == EPERM)
+        return "Folder refused: " + what + ": " + std::strerror(error) +
+               ", this process may not open it; fix: give your user access to it, or " + kElsewhere;
+    return "Folder refused: " + what + ": " + std::strerror(error) + "; fix: " + kElsewhere;
+}
+
+}  // namespace
+
+std::string privateDirectoryProblem(int folder, const std::string& path) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return "Folder refused: " + path + ": " + std::strerror(errno);
+    return ownFolderProblem(info, path, ::geteuid());
+}
+
 namespace {
 
 // A folder the walk has reached and passed through, with its path once every link is resolved.
 struct Reached {
     FileDescriptor folder;  // O_PATH: good for fstat and as the base of *at calls
     std::string path;
+    struct stat info;
     std::string problem;  // why nothing beneath it can be trusted; empty when nothing
     bool made = false;    // by this call
 };
@@ -86,13 +113,13 @@ std::string below(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Why a folder on the way (at `where`) would let someone other than us or root change what the path
+// Why a folder on the way (at `where`) would let someone other than us (`me`) or root change what the path
 // leads to: it is theirs, or others may write it and nothing (the sticky bit) stops them from removing or
 // renaming our entries in it.
-std::string wayProblem(const struct stat& info, const std::string& where, const std::string& path) {
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+std::string wayProblem(const struct stat& info, const std::string& where, const std::string& path, uid_t me) {
+    if (info.st_uid != me && info.st_uid != 0)
         return "Folder refused: " + path + ": " + where + " on its way belongs to another user (uid " +
-               std::to_string(info.st_uid) + ", this process runs as uid " + std::to_string(::geteuid()) +
+               std::to_string(info.st_uid) + ", this process runs as uid " + std::to_string(me) +
                "), who could put a folder or a link of theirs in its place; fix: use a folder whose parents "
                "all belong to you or to root";
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX))
@@ -143,22 +170,20 @@ PrivateDirectory findPrivateDirectory(const std::string& path, bool create) {
     if (absolute.front() != '/') {
         std::error_code ec;
         const auto here = std::filesystem::current_path(ec);
-        if (ec) return refused("Folder refused: " + path + ": " + ec.message());
+        if (ec) return refused("Folder refused: " + path + ": " + ec.message() + "; fix: " + kElsewhere);
         absolute = here.string() + "/" + path;
     }
+    const uid_t me = ::geteuid();
     const std::vector<std::string> parts = components(absolute);
     std::vector<std::string> pending(parts.rbegin(), parts.rend());  // next component at the back
     std::vector<Reached> way;
-    const auto reach = [&](FileDescriptor folder, std::string where, bool made) -> std::string {
+    {
+        FileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
-        if (::fstat(folder.get(), &info) != 0) return "Folder refused: " + path + ": " + std::strerror(errno);
-        std::string problem = wayProblem(info, where, path);
-        way.push_back({std::move(folder), std::move(where), std::move(problem), made});
-        return "";
-    };
-    if (auto problem = reach(FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/", false);
-        !problem.empty())
-        return refused(problem);
+        if (!root.isOpen() || ::fstat(root.get(), &info) != 0) return refused(failure(path, "/", errno));
+        std::string problem = wayProblem(info, "/", path, me);
+        way.push_back({std::move(root), "/", info, std::move(problem), false});
+    }
     int links = 0;
     while (!pending.empty()) {
         const std::string name = std::move(pending.back());
@@ -177,23 +202,24 @@ PrivateDirectory findPrivateDirectory(const std::string& path, bool create) {
             if (::mkdirat(parent.folder.get(), name.c_str(), 0700) == 0) {
                 madeHere = true;
             } else if (errno != EEXIST) {
-                return refused("Folder refused: cannot create " + path + ": " + std::strerror(errno));
+                const int error = errno;
+                return refused("Folder refused: cannot create " + path + ": " + where +
+                               " cannot be made: " + std::strerror(error) +
+                               "; fix: make it yourself (mkdir -p -m 700 " + path + "), or " + kElsewhere);
             }
             entry =
                 FileDescriptor(::openat(parent.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         }
         struct stat info {};
-        if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0)
-            return refused("Folder refused: " + path + ": " + std::strerror(errno));
+        if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0) return refused(failure(path, where, errno));
         if (S_ISLNK(info.st_mode)) {
             // Whoever owns a link chooses where it leads.
-            if (info.st_uid != ::geteuid() && info.st_uid != 0)
+            if (info.st_uid != me && info.st_uid != 0)
                 return refused("Folder refused: " + path + ": " + where +
                                " on its way is a link of another user (uid " + std::to_string(info.st_uid) +
                                "), who chooses where it leads; fix: remove it, or use a folder of your own");
             const auto target = linkTarget(entry.get(), static_cast<std::size_t>(info.st_size));
-            if (!target)
-                return refused("Folder refused: " + path + ": " + where + ": " + std::strerror(errno));
+            if (!target) return refused(failure(path, where, errno));
             if (++links > kMaxLinks || target->empty())
                 return refused("Folder refused: " + path + ": " + where + ": " +
                                (target->empty() ? "an empty link" : "too many links on its way (a loop?)") +
@@ -203,19 +229,113 @@ PrivateDirectory findPrivateDirectory(const std::string& path, bool create) {
             pending.insert(pending.end(), next.rbegin(), next.rend());
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) return refused("Folder refused: " + path + ": " + std::strerror(ENOTDIR));
-        if (auto problem = reach(std::move(entry), where, madeHere); !problem.empty())
-            return refused(problem);
+        if (!S_ISDIR(info.st_mode)) return refused(failure(path, where, ENOTDIR));
+        std::string problem = wayProblem(info, where, path, me);
+        way.push_back({std::move(entry), where, info, std::move(problem), madeHere});
     }
-    // The folder itself, open for reading its entries; it must be ours and no one else's to write.
-    FileDescriptor folder(::openat(way.back().folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) return refused("Folder refused: " + path + ": " + std::strerror(errno));
-    // Made private whatever the process's umask.
-    if (way.back().made && ::fchmod(folder.get(), 0700) != 0)
-        return refused("Folder refused: cannot create " + path + ": " + std::strerror(errno));
-    if (std::string problem = privateDirectoryProblem(folder.get(), path); !problem.empty())
+    // The folder itself must be ours and no one else's to write: judged before it is opened, so that a
+    // folder of another user we may not open is refused as theirs.
+    Reached& last = way.back();
+    if (last.made) last.info.st_mode = (last.info.st_mode & ~07777) | 0700;
+    if (std::string problem = ownFolderProblem(last.info, path, me); !problem.empty())
         return refused(std::move(problem));
+    // Open for reading its entries; the same folder, as it is opened relative to itself.
+    FileDescriptor folder(::openat(last.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        if (error == EACCES)
+            return refused("Folder refused: " + path + ": " + std::strerror(error) + " (mode " +
+                           octal(last.info.st_mode) + "); fix: chmod 700 " + path);
+        return refused(failure(path, path, error));
+    }
+    // Made private whatever the process's umask.
+    if (last.made && ::fchmod(folder.get(), 0700) != 0)
+        return refused("Folder refused: cannot create " + path + ": " + std::strerror(errno) +
+                       "; fix: " + kElsewhere);
     return {std::move(folder), ""};
+}
+
+namespace {
+
+// Folders openCheckedDirectory has found, each with what it was found as.
+struct KeptFolder {
+    std::string path;
+    uid_t user;
+    std::shared_ptr<const FileDescriptor> folder;
+};
+
+struct KeptFolders {
+    std::mutex mutex;
+    std::vector<KeptFolder> folders;  // most recently found last
+    std::function<void(const std::string& path)> hook;
+};
+
+KeptFolders& keptFolders() {
+    // Never destroyed: a worker may still save at exit.
+    static auto* kept = new KeptFolders();
+    return *kept;
+}
+
+// The data and caches folders, and room for a test's or a host's change of them.
+constexpr std::size_t kMaxKeptFolders = 4;
+
+// Whether the folder kept for `path` can still be used as it was checked, by this process's user `me`. A
+// folder removed (no links left), given away or opened up to others is not; nor is one the path no longer
+// leads to (moved, or swapped for another or for a link): the path is walked again.
+bool stillUsable(const KeptFolder& kept, uid_t me) {
+    if (kept.user != me) return false;
+    struct stat info {};
+    if (::fstat(kept.folder->get(), &info) != 0 || info.st_nlink == 0 ||
+        !ownFolderProblem(info, kept.path, me).empty())
+        return false;
+    struct stat there {};
+    return ::stat(kept.path.c_str(), &there) == 0 && there.st_dev == info.st_dev &&
+           there.st_ino == info.st_ino;
+}
+
+}  // namespace
+
+CheckedFolder openCheckedDirectory(const std::string& path, bool create, std::string* problem) {
+    KeptFolders& kept = keptFolders();
+    CheckedFolder found;
+    std::string refusal;
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(kept.mutex);
+        hook = kept.hook;
+        const uid_t me = ::geteuid();
+        const auto at = std::find_if(kept.folders.begin(), kept.folders.end(),
+                                     [&](const KeptFolder& k) { return k.path == path; });
+        if (at != kept.folders.end() && stillUsable(*at, me)) {
+            found = CheckedFolder(at->folder);
+        } else {
+            if (at != kept.folders.end()) kept.folders.erase(at);
+            PrivateDirectory fresh = findPrivateDirectory(path, create);
+            if (fresh.folder.isOpen()) {
+                auto shared = std::make_shared<const FileDescriptor>(std::move(fresh.folder));
+                if (kept.folders.size() >= kMaxKeptFolders) kept.folders.erase(kept.folders.begin());
+                kept.folders.push_back({path, me, shared});
+                found = CheckedFolder(std::move(shared));
+            }
+            refusal = std::move(fresh.problem);
+        }
+    }
+    if (!found.isOpen()) {
+        if (problem) {
+            *problem = std::move(refusal);
+        } else if (!refusal.empty()) {
+            log(refusal);
+        }
+        return found;
+    }
+    if (hook) hook(path);
+    return found;
+}
+
+void setCheckedDirectoryHookForTesting(std::function<void(const std::string& path)> hook) {
+    KeptFolders& kept = keptFolders();
+    std::lock_guard lock(kept.mutex);
+    kept.hook = std::move(hook);
 }
 
 FileDescriptor openPrivateDirectory(const std::string& path, bool create) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,31 @@ struct PrivateDirectory {
     std::string problem;
 };
 PrivateDirectory findPrivateDirectory(const std::string& path, bool create);
+
+// A folder openCheckedDirectory found, open; shared with everyone in the process who asked for it.
+class CheckedFolder {
+  public:
+    CheckedFolder() = default;
+    explicit CheckedFolder(std::shared_ptr<const FileDescriptor> folder) : folder_(std::move(folder)) {}
+    bool isOpen() const { return folder_ && folder_->isOpen(); }
+    int get() const { return folder_ ? folder_->get() : -1; }
+
+  private:
+    std::shared_ptr<const FileDescriptor> folder_;
+};
+
+// As openPrivateDirectory (a refusal is logged), but the folder is kept open for the whole process and
+// handed out again for the same path without walking it, for as long as it can still be used: it has not
+// been removed, it still belongs to this process's user (who has not changed) and neither group nor others
+// can write it, and the path, looked up by the kernel, still leads to it. Otherwise the path is walked and
+// checked again. Every file of the folder is then reached relative to it (openat, renameat, linkat...), so
+// what was checked is what is used, and a save costs no walk. Safe to use from several threads. With
+// `problem`, a refusal is handed back there (as findPrivateDirectory does) instead of logged.
+CheckedFolder openCheckedDirectory(const std::string& path, bool create, std::string* problem = nullptr);
+
+// Tests only: called with the path each time openCheckedDirectory hands out a folder, after its checks and
+// before the caller uses it, to change what lies on the disk in between. Empty turns it off.
+void setCheckedDirectoryHookForTesting(std::function<void(const std::string& path)> hook);
 
 // Why the open folder `folder` (at `path`, for the log) must not hold the library's files: empty when it
 // is a folder of this process's user that neither group nor others can write.

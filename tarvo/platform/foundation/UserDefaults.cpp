@@ -219,7 +219,7 @@ std::string UserDefaults::path() const {
 
 nlohmann::json UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
-    const FileDescriptor folder = openPrivateDirectory(dataDirectory(), /*create=*/false);
+    const CheckedFolder folder = openCheckedDirectory(dataDirectory(), /*create=*/false);
     if (!folder.isOpen()) return nlohmann::json::object();
     return readStore(folder.get(), fileName_).object;
 }
@@ -265,7 +265,7 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     std::lock_guard lock(mutex_);
     const std::string dir = dataDirectory();
     // Everything below is done relative to this folder, once it has passed the checks.
-    const FileDescriptor folder = openPrivateDirectory(dir, /*create=*/true);
+    const CheckedFolder folder = openCheckedDirectory(dir, /*create=*/true);
     if (!folder.isOpen()) return false;
     // Read, change and write under one lock so writers in other processes lose nothing. A link in the lock
     // file's place is refused, not followed: following it would create a file wherever it points.

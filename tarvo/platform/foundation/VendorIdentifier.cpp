@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "tarvo/platform/foundation/AtomicFile.h"
 #include "tarvo/platform/foundation/FileDescriptor.h"
 #include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/foundation/Uuid.h"
@@ -26,10 +27,10 @@ bool looksLikeUuid(const std::string& text) {
     return true;
 }
 
-std::optional<std::string> readVendorFile(const std::string& path) {
-    // Opened as the defaults file is: non-blocking, so a FIFO in the way cannot hang the caller, and only
-    // a regular file is read.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+// The identifier in the open data folder. Opened as the defaults file is: non-blocking, so a FIFO in the way
+// cannot hang the caller, never through a link, and only a regular file is read.
+std::optional<std::string> readVendorFile(int folder) {
+    const FileDescriptor fd(::openat(folder, kVendorFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.isOpen()) return std::nullopt;
     struct stat info {};
     char text[37];
@@ -57,38 +58,35 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Reads the stored identifier or makes one. A fresh file is published with link(), which never replaces
-// an existing file, so two processes racing on the first read end up agreeing on one identifier.
+// Reads the stored identifier or makes one. A fresh file is published with linkat(), which never replaces
+// an existing file, so two processes racing on the first read end up agreeing on one identifier. Every
+// step is taken relative to the checked data folder, so a folder swapped in on the way after the check is
+// never read nor written.
 std::optional<std::string> storedVendorIdentifier() {
-    const std::string dir = dataDirectory();
-    const std::string path = dir + "/" + kVendorFile;
     // Only a folder no one else can write is trusted with it, for reading as for writing.
-    if (!ensureDirectory(dir)) return std::nullopt;
-    if (auto existing = readVendorFile(path)) return existing;
+    const CheckedFolder folder = openCheckedDirectory(dataDirectory(), /*create=*/true);
+    if (!folder.isOpen()) return std::nullopt;
+    if (auto existing = readVendorFile(folder.get())) return existing;
 
-    std::string temp = dir + "/.identifierForVendor.XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = openTemporaryFileIn(folder.get(), kVendorFile, temp);
     if (fd < 0) return std::nullopt;
     const std::string fresh = uuidString();
     const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, fresh + "\n") && ::fsync(fd) == 0;
     ::close(fd);
     std::optional<std::string> result;
     if (written) {
-        if (::link(temp.c_str(), path.c_str()) == 0) {
+        if (::linkat(folder.get(), temp.c_str(), folder.get(), kVendorFile, 0) == 0) {
             result = fresh;
         } else if (errno == EEXIST) {
-            result = readVendorFile(path);
+            result = readVendorFile(folder.get());
             // The file there is not a usable identifier: ours takes its place.
-            if (!result && ::rename(temp.c_str(), path.c_str()) == 0) result = fresh;
+            if (!result && ::renameat(folder.get(), temp.c_str(), folder.get(), kVendorFile) == 0)
+                result = fresh;
         }
     }
-    ::unlink(temp.c_str());
-    if (result) {
-        if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
+    ::unlinkat(folder.get(), temp.c_str(), 0);
+    if (result) ::fsync(folder.get());
     return result;
 }
 
