@@ -81,11 +81,17 @@ struct EngineSimulator::Impl {
     };
 
     void hold(HeldReply reply) {
+        std::function<void(const RecordedRequest&, std::size_t)> callback;
+        RecordedRequest request = reply.request;
+        std::size_t count = 0;
         {
             std::lock_guard lock(mutex);
             held.push_back(std::move(reply));
+            count = held.size();
+            callback = holdObserver;
         }
         arrived.notify_all();
+        if (callback) callback(request, count);
     }
 
     void release(HeldReply reply) {
@@ -119,6 +125,7 @@ struct EngineSimulator::Impl {
     std::vector<RecordedRequest> recorded;
     std::vector<std::pair<std::string, Fault>> faults;
     std::function<void(const RecordedRequest&, unsigned)> observer;
+    std::function<void(const RecordedRequest&, std::size_t)> holdObserver;
     std::vector<std::string> holdPrefixes;
     std::vector<HeldReply> held;  // cleared before the io_context goes: they own sessions
     std::map<std::string, std::vector<std::function<void()>>> barriers;  // the same
@@ -531,6 +538,11 @@ void EngineSimulator::stopHoldingReplies() {
         replies.swap(impl_->held);
     }
     for (auto& reply : replies) impl_->release(std::move(reply));
+}
+
+void EngineSimulator::setHoldObserver(std::function<void(const RecordedRequest&, std::size_t)> observer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->holdObserver = std::move(observer);
 }
 
 void EngineSimulator::setRequestObserver(std::function<void(const RecordedRequest&, unsigned)> observer) {
