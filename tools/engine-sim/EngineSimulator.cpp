@@ -81,17 +81,13 @@ struct EngineSimulator::Impl {
     };
 
     void hold(HeldReply reply) {
-        std::function<void(const RecordedRequest&, std::size_t)> callback;
-        RecordedRequest request = reply.request;
-        std::size_t count = 0;
         {
             std::lock_guard lock(mutex);
             held.push_back(std::move(reply));
-            count = held.size();
-            callback = holdObserver;
+            // Under the lock, so that whoever sees this reply held sees it after the observer did.
+            if (holdObserver) holdObserver(held.back().request, held.size());
         }
         arrived.notify_all();
-        if (callback) callback(request, count);
     }
 
     void release(HeldReply reply) {
