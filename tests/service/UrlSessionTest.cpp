@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -451,6 +452,118 @@ TEST_F(UrlSessionTest, ATaskWaitingForASlotTakesOneTheNewLimitMakes) {
     EXPECT_EQ(result.response->statusCode, 200);
     ASSERT_TRUE(busy.waitFor(1));
     EXPECT_EQ(busy.results[0].error->kind, foundation::UrlError::Kind::cancelled);
+}
+
+// Workers started under a higher limit stay: every transfer that starts must still find fewer than the
+// current limit in flight, whether it is handed to an idle worker or taken by one coming back.
+TEST_F(UrlSessionTest, ALoweredLimitHoldsForWorkersAlreadyStartedAndARaisedOneIsUsed) {
+    // What the simulator holds as each reply arrives, against what the limit allows beside the stall.
+    std::mutex mutex;
+    std::vector<std::string> overLimit;
+    std::atomic<std::size_t> allowed{3};
+    simulator().setHoldObserver([&](const enginesim::RecordedRequest& request, std::size_t held) {
+        if (held <= allowed.load()) return;
+        std::lock_guard lock(mutex);
+        overLimit.push_back(request.target + ": " + std::to_string(held) + " held, " +
+                            std::to_string(allowed.load()) + " allowed");
+    });
+    simulator().holdReplies("/held/");
+    struct Restore {
+        enginesim::EngineSimulator& simulator;
+        ~Restore() {
+            simulator.setHoldObserver(nullptr);
+            simulator.stopHoldingReplies();
+        }
+    } restore{simulator()};
+
+    constexpr int kTasks = 12;
+    constexpr int kRounds = 3;
+    Completions warm;
+    Completions done;
+    std::array<std::atomic<int>, kRounds * kTasks> calls{};
+    Completions busy;
+    {
+        auto c = configuration(30);
+        c.maximumConcurrentTransfers = 4;
+        UrlSession session(c);
+        auto setLimit = [&](std::size_t limit) {
+            c.maximumConcurrentTransfers = limit;
+            session.setConfiguration(c);
+        };
+        // Four workers: one in a transfer nobody answers, three idle after their own.
+        simulator().setFault("/hang", Fault::neverAnswer());
+        auto hanging = session.dataTask(request("POST", "/hang", "{}"), busy.handler());
+        hanging->resume();
+        ASSERT_TRUE(simulator().waitForRequests(1, 10));
+        for (int i = 0; i < 3; ++i) {
+            session.dataTask(request("GET", "/held/warm" + std::to_string(i), std::nullopt), warm.handler())
+                ->resume();
+        }
+        ASSERT_TRUE(simulator().waitForHeldReplies(3, 10));
+        simulator().stopHoldingReplies();
+        ASSERT_TRUE(warm.waitFor(3));
+        simulator().holdReplies("/held/");
+
+        // A transfer over the limit shows only if it reaches the simulator before the test releases
+        // another: rounds make a miss unlikely, and a round within the limit can never fail.
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            const int first = round * kTasks;
+            // Releases the oldest held reply and waits for its completion, the `count`th of the round.
+            auto releaseOne = [&](int count) {
+                return simulator().waitForHeldReplies(1, 10) && simulator().releaseHeldReply(0) &&
+                       done.waitFor(first + count);
+            };
+
+            // Lowered to 2: one transfer at a time beside the stall, for twelve made at once. The first
+            // completion waits for the second transfer: the slot it left goes to an idle worker meanwhile.
+            setLimit(2);
+            allowed = 1;
+            std::atomic<bool> nextStartedWhileBlocked{false};
+            for (int i = first; i < first + kTasks; ++i) {
+                auto handler = done.handler();
+                session
+                    .dataTask(
+                        request("GET", "/held/" + std::to_string(i), std::nullopt),
+                        [this, &calls, &nextStartedWhileBlocked, i, first, handler](UrlSessionResult result) {
+                            if (i == first) nextStartedWhileBlocked = simulator().waitForHeldReplies(1, 5);
+                            ++calls[static_cast<std::size_t>(i)];
+                            handler(std::move(result));
+                        })
+                    ->resume();
+            }
+            for (int completed = 1; completed <= 4; ++completed)
+                ASSERT_TRUE(releaseOne(completed)) << completed;
+            EXPECT_TRUE(nextStartedWhileBlocked.load());
+
+            // Raised to 4 under load: three beside the stall, on the idle workers, without another end.
+            allowed = 3;
+            setLimit(4);
+            ASSERT_TRUE(simulator().waitForHeldReplies(3, 10));
+
+            // Lowered again with three in flight: the next starts only once the stall is alone.
+            setLimit(2);
+            allowed = 1;
+            for (int completed = 5; completed <= kTasks; ++completed)
+                ASSERT_TRUE(releaseOne(completed)) << completed;
+            allowed = 3;
+            setLimit(4);
+        }
+
+        hanging->cancel();
+        ASSERT_TRUE(busy.waitFor(1));
+    }
+    foundation::RunLoop::main().runUntilIdle();  // a stray second completion would be posted there
+
+    EXPECT_TRUE(overLimit.empty()) << ::testing::PrintToString(overLimit);
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+    ASSERT_EQ(done.results.size(), calls.size());
+    for (const auto& result : done.results) {
+        ASSERT_TRUE(result.response.has_value());
+        EXPECT_EQ(result.response->statusCode, 404);  // the simulator's own answer to an unknown path
+    }
+    EXPECT_EQ(busy.calls.load(), 1);
+    EXPECT_EQ(warm.calls.load(), 3);
 }
 
 TEST_F(UrlSessionTest, SynchronousRequestsReturnTheirResultOrTheDeadline) {

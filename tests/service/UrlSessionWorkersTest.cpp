@@ -1,5 +1,6 @@
 // Which worker runs a transfer: requests in sequence stay on one warm worker, and a worker held up in
-// its completion, or a completion of a task that left the queue, does not hold up other requests.
+// its completion, or a completion of a task that left the queue, does not hold up other requests; the
+// latter holds up no time-out either.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,17 @@ struct Gate {
     }
     ~Gate() { open(); }
 };
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// How long a request waits for a worker that is only finishing a completion before it gets one of its
+// own, and what a loaded machine may add to a wait that should end on time.
+constexpr double kGrace = 0.1;
+constexpr double kRoom = 0.5;
 
 class UrlSessionWorkersTest : public EngineTest {
   protected:
@@ -159,21 +171,58 @@ TEST_F(UrlSessionWorkersTest, ABlockingCompletionOfATaskThatLeftTheQueueHoldsUpN
         EXPECT_EQ(leftResult.error->kind, ending == Ending::cancelled ? foundation::UrlError::Kind::cancelled
                                                                       : foundation::UrlError::Kind::timedOut);
 
-        // The new request gets its worker while that completion still blocks.
+        // The new request gets its worker while that completion still blocks, when the grace ends.
         std::promise<UrlSessionResult> next;
-        const auto start = std::chrono::steady_clock::now();
-        session.dataTask(quota(), [&next](UrlSessionResult result) { next.set_value(std::move(result)); })
+        Clock::time_point answeredAt;
+        const auto start = Clock::now();
+        session
+            .dataTask(quota(),
+                      [&next, &answeredAt](UrlSessionResult result) {
+                          answeredAt = Clock::now();
+                          next.set_value(std::move(result));
+                      })
             ->resume();
         auto nextFuture = next.get_future();
         const bool answered = nextFuture.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double waited = seconds((answered ? answeredAt : Clock::now()) - start);
+        EXPECT_TRUE(answered) << "still waiting after " << waited << " s";
+        if (answered) {
+            EXPECT_GE(waited, kGrace) << "the finishing worker was not given its grace";
+            EXPECT_LE(waited, kGrace + kRoom) << "answered only after " << waited << " s";
+        }
+
+        // Every worker busy again, the third in a second transfer nobody answers: a task made now waits
+        // for a slot, and its time-out must end that wait on time although its completion then waits
+        // behind the blocking one. A cancel after that comes too late to change how it ended.
+        std::shared_ptr<foundation::UrlSessionDataTask> occupying;
+        std::promise<UrlSessionResult> expired;
+        if (answered) {
+            occupying = session.dataTask(stalled, [](UrlSessionResult) {});
+            occupying->resume();
+            ASSERT_TRUE(simulator().waitForRequests(4, 10));
+            auto waiting = quota();
+            waiting.timeoutInterval = kGrace;
+            auto late = session.dataTask(
+                waiting, [&expired](UrlSessionResult result) { expired.set_value(std::move(result)); });
+            const auto resumed = Clock::now();
+            late->resume();
+            std::this_thread::sleep_until(resumed + std::chrono::duration<double>(kGrace + kRoom));
+            late->cancel();
+        }
         release.open();
         hanging->cancel();
-        EXPECT_TRUE(answered) << "still waiting after " << waited << " s";
+        if (occupying) occupying->cancel();
         if (!answered) continue;
         const auto result = nextFuture.get();
         ASSERT_TRUE(result.response.has_value());
         EXPECT_EQ(result.response->statusCode, 200);
+        auto expiredFuture = expired.get_future();
+        ASSERT_EQ(expiredFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const auto expiredResult = expiredFuture.get();
+        ASSERT_TRUE(expiredResult.error.has_value());
+        EXPECT_EQ(expiredResult.error->kind, foundation::UrlError::Kind::timedOut)
+            << "its time-out waited for the blocking completion";
+        EXPECT_EQ(simulator().requests().size(), 4u) << "the task that timed out was never sent";
     }
 }
 

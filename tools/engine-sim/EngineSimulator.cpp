@@ -84,6 +84,8 @@ struct EngineSimulator::Impl {
         {
             std::lock_guard lock(mutex);
             held.push_back(std::move(reply));
+            // Under the lock, so that whoever sees this reply held sees it after the observer did.
+            if (holdObserver) holdObserver(held.back().request, held.size());
         }
         arrived.notify_all();
     }
@@ -119,6 +121,7 @@ struct EngineSimulator::Impl {
     std::vector<RecordedRequest> recorded;
     std::vector<std::pair<std::string, Fault>> faults;
     std::function<void(const RecordedRequest&, unsigned)> observer;
+    std::function<void(const RecordedRequest&, std::size_t)> holdObserver;
     std::vector<std::string> holdPrefixes;
     std::vector<HeldReply> held;  // cleared before the io_context goes: they own sessions
     std::map<std::string, std::vector<std::function<void()>>> barriers;  // the same
@@ -531,6 +534,11 @@ void EngineSimulator::stopHoldingReplies() {
         replies.swap(impl_->held);
     }
     for (auto& reply : replies) impl_->release(std::move(reply));
+}
+
+void EngineSimulator::setHoldObserver(std::function<void(const RecordedRequest&, std::size_t)> observer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->holdObserver = std::move(observer);
 }
 
 void EngineSimulator::setRequestObserver(std::function<void(const RecordedRequest&, unsigned)> observer) {

@@ -122,6 +122,10 @@ class EngineSimulator {
     bool releaseHeldReply(std::size_t index);
     // Sends every held reply, oldest first, and holds nothing further.
     void stopHoldingReplies();
+    // Told about every reply as it starts being held (on the network thread), with how many are held then,
+    // this one included: what a client has in flight on a held path, counted where it arrives. It runs
+    // before anyone can see that reply held, under the simulator's lock: it must not call the simulator.
+    void setHoldObserver(std::function<void(const RecordedRequest&, std::size_t held)> observer);
 
     // Requests whose path starts with kBarrierPath + "/<n>/" are neither recorded nor shown to the
     // observer; each is answered (200, empty) only once n of them with the same path wait at the same

@@ -240,14 +240,18 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     }
 
     void setConfiguration(Configuration configuration) {
+        std::vector<Worker*> woken;
         bool watch = false;
         {
             std::lock_guard lock(mutex_);
             configuration_ = std::move(configuration);
             ++configurationVersion_;
-            // A larger limit may leave a slot for a task already past its grace.
+            // A larger limit may leave a slot for a task already past its grace, and for one waiting
+            // beside a worker left idle by a lower limit.
+            woken = handOutQueued();
             watch = !queue_.empty();
         }
+        for (Worker* worker : woken) worker->wake.notifyAll();
         if (watch) watch_.notify_one();
     }
 
@@ -265,14 +269,36 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     // own after this long: that completion may be waiting for something.
     static constexpr auto kFinishingGrace = std::chrono::milliseconds(100);
 
+    // Under the lock: the limit on transfers in flight, as configured now.
+    size_t limit() const { return std::max<size_t>(1, configuration_.maximumConcurrentTransfers); }
+
+    // Under the lock: whether a transfer may start now. Every start asks, so a lowered limit holds for
+    // workers started under the old one too: they wait idle until fewer than it are in flight.
+    bool slotFree() const { return running_.size() < limit(); }
+
+    // Under the lock: hands the oldest queued tasks to idle workers while a slot is free. Tasks wait
+    // beside idle workers only after the limit was lowered; they start here when a transfer ends or
+    // the limit is raised. Returns the workers to wake once the lock is released.
+    std::vector<Worker*> handOutQueued() {
+        std::vector<Worker*> woken;
+        while (!queue_.empty() && !idle_.empty() && slotFree()) {
+            Worker* worker = idle_.back();
+            idle_.pop_back();
+            worker->task = std::move(queue_.front());
+            queue_.pop_front();
+            running_.insert(worker->task.get());
+            woken.push_back(worker);
+        }
+        return woken;
+    }
+
     // Under the lock: when the watcher must next look at a queued task, seen at `now`. Its grace counts
     // only until it ends and while a worker can still be started; without a free slot the task waits for
     // whichever worker comes back first.
     SteadyClock::time_point watchAt(const Task& task, SteadyClock::time_point now) const {
         const auto deadline = task.deadline();
         const auto graceEnd = task.queuedAt + kFinishingGrace;
-        const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
-        return graceEnd > now && workers_.size() < limit ? std::min(deadline, graceEnd) : deadline;
+        return graceEnd > now && workers_.size() < limit() ? std::min(deadline, graceEnd) : deadline;
     }
 
     // False when the session no longer takes work.
@@ -284,7 +310,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             if (stopping_) return false;
             task->timeoutSeconds =
                 task->request.timeoutInterval.value_or(configuration_.timeoutIntervalForRequest);
-            if (!idle_.empty()) {
+            if (!idle_.empty() && slotFree()) {
                 // The worker idle the shortest time: its handle, connection and caches are the warmest.
                 handedTo = idle_.back();
                 idle_.pop_back();
@@ -297,8 +323,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 // a completion, but not the caller's own (its completion may be waiting for this task).
                 size_t returning = starting_ + finishing_;
                 if (current_ && current_->owner == this && current_->finishing) --returning;
-                const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
-                if (queue_.size() > returning && workers_.size() < limit) {
+                if (queue_.size() > returning && workers_.size() < limit()) {
                     startWorker();
                 } else {
                     // Every slot is taken, or a finishing worker will take it: the watcher times the
@@ -397,7 +422,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
     // grace gets a new worker while there is a free slot. The watcher sleeps until the next of these
     // is due, or until it is told of a change: a task queued, a new limit. A cancelled task leaves the
     // queue by itself, and a slot that frees needs no watcher: its worker takes the queue's oldest task
-    // on its way back.
+    // on its way back, or hands it at once to a worker left idle by a lower limit.
     void watchQueue() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
@@ -417,8 +442,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             }
             if (ended) endedChanged_.notify_one();
             // Workers being started take the oldest tasks first.
-            const size_t limit = std::max<size_t>(1, configuration_.maximumConcurrentTransfers);
-            while (overdue > starting_ && workers_.size() < limit) startWorker();
+            while (overdue > starting_ && workers_.size() < limit()) startWorker();
             for (const auto& task : queue_) next = std::min(next, watchAt(*task, now));
             watcherWakesAt_ = next;
             if (next == SteadyClock::time_point::max()) {
@@ -452,7 +476,8 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
     }
 
-    // The worker's next task: a queued one, else one handed to it while idle; none when the session stops.
+    // The worker's next task: a queued one while a slot is free, else one handed to it while idle; none
+    // when the session stops.
     std::shared_ptr<Task> nextTask(Worker& self) {
         std::unique_lock lock(mutex_);
         if (!self.started) {
@@ -464,7 +489,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
             --finishing_;
         }
         if (stopping_) return nullptr;
-        if (!queue_.empty()) {
+        if (!queue_.empty() && slotFree()) {
             auto task = std::move(queue_.front());
             queue_.pop_front();
             running_.insert(task.get());
@@ -493,6 +518,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 transfer.easy.reset();  // its state is unknown: the next transfer starts on a new one
             }
             bool stopping = false;
+            std::vector<Worker*> woken;
             {
                 std::lock_guard lock(mutex_);
                 running_.erase(task.get());
@@ -500,8 +526,10 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
                 if (!stopping) {
                     self.finishing = true;
                     ++finishing_;
+                    woken = handOutQueued();  // the slot this transfer leaves, for a worker left idle
                 }
             }
+            for (Worker* worker : woken) worker->wake.notifyAll();
             if (stopping) {
                 // The session is being torn down: its completions go to the main run loop, cancelled.
                 postCancelled(task->takeCompletion());

@@ -90,7 +90,9 @@ class UrlSession {
         double connectTimeout = 60.0;
         // A PEM file of certificates trusted in addition to the system's (tests trust their own CA).
         std::optional<std::string> additionalCaFile;
-        // Transfers beyond this many at once wait for a free worker (their time-out runs meanwhile).
+        // Transfers beyond this many at once wait for a free slot (their time-out runs meanwhile). A new
+        // limit holds for every transfer that starts afterwards: after lowering it, none starts until
+        // fewer than the new limit are in flight; after raising it, waiting tasks take the new slots.
         std::size_t maximumConcurrentTransfers = 16;
         // A reply body larger than this fails the transfer instead of filling the memory.
         std::size_t maximumResponseBytes = 16 * 1024 * 1024;
