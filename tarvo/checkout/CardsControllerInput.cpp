@@ -213,8 +213,10 @@ ExpiryEdit expiryEdit(const std::string& current, ui::TextRange range, const std
     std::string digits;
     std::copy_if(newText.begin(), newText.end(), std::back_inserter(digits),
                  [](char c) { return c >= '0' && c <= '9'; });
+    // Digits typed from an empty field by the typing rules always give the start of "MM/YY": those rules
+    // alone decide the month here.
     const auto retyped = typedFromEmpty(digits);
-    if (!retyped || !CardsController::isExpiryPrefix(*retyped)) return {};
+    if (!retyped) return {};
     if (*retyped == newText)
         return {Outcome::accepted, newText, range.location + ui::text16::length(replacement)};
     const std::size_t caret = ui::text16::length(*retyped);

@@ -331,6 +331,8 @@ TEST(CheckoutContainer, HeaderTextsThatAreNotReadLeaveTheLogo) {
         SCOPED_TRACE(text);
         pay->loadHeaderImage(text);
         harness.runUntilIdle();
+        // A read that was started has now landed (or been refused) and its answer has been handled.
+        ASSERT_TRUE(testing::settleGlobalQueue());
         EXPECT_EQ(pay->tabBarLogo()->image(), mark);
     }
     // Every read that was started has ended and its completion has run.

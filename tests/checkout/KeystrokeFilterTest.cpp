@@ -508,7 +508,10 @@ TEST_F(KeystrokeFilter, ExpiryEditedAwayFromTheEndStaysMonthSlashYear) {
 
 TEST_F(KeystrokeFilter, TheExpiryMonthIsOneToTwelveOnEveryRoad) {
     // "13" and "00" never become a month, typed key by key, pasted, or typed over a selection or at a
-    // caret inside the text; the months next to them do.
+    // caret inside the text; the months next to them do. Typed key by key the typing rules and the check
+    // of the whole text both refuse a month; pasted or typed inside, the digits are typed again and the
+    // typing rules decide alone; typed at the end of a text whose month is out of range (set by the
+    // host), only the check of the whole text does.
     PinnedToday today(2018, 6);
     enum class How { typed, pasted, replaced };
     struct Case {
@@ -530,6 +533,8 @@ TEST_F(KeystrokeFilter, TheExpiryMonthIsOneToTwelveOnEveryRoad) {
         {"12/29", {0, 2}, P, "13", "12/29"}, {"12/29", {0, 2}, P, "00", "12/29"},
         {"12/29", {1, 1}, R, "1", "11/29"},  {"12/", {1, 0}, R, "3", "12/"},  // a caret inside: 132
         {"02/", {0, 0}, R, "0", "02/"},                                       // a caret inside: 002
+        {"13", {2, 0}, T, "2", "13"},        {"13/", {3, 0}, T, "2", "13/"},  // a month out of range
+        {"00/", {3, 0}, T, "5", "00/"},                                       // already in the field
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.current + "' [" + std::to_string(c.range.location) + ", " +

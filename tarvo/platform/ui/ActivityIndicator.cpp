@@ -23,6 +23,7 @@ ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style) : style_(styl
 }
 
 void ActivityIndicator::setStyle(ActivityIndicatorStyle style) {
+    requireMainThread("ActivityIndicator::setStyle");
     if (style == style_) return;
     style_ = style;
     invalidateIntrinsicContentSize();
@@ -37,23 +38,27 @@ Color ActivityIndicator::color() const {
 }
 
 void ActivityIndicator::setColor(std::optional<Color> color) {
+    requireMainThread("ActivityIndicator::setColor");
     color_ = color;
     setNeedsDisplay();
 }
 
 void ActivityIndicator::startAnimating() {
+    requireMainThread("ActivityIndicator::startAnimating");
     animating_ = true;
     setHidden(false);
     setNeedsDisplay();
 }
 
 void ActivityIndicator::stopAnimating() {
+    requireMainThread("ActivityIndicator::stopAnimating");
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
     setNeedsDisplay();
 }
 
 void ActivityIndicator::setHidesWhenStopped(bool hides) {
+    requireMainThread("ActivityIndicator::setHidesWhenStopped");
     hidesWhenStopped_ = hides;
     if (!animating_) setHidden(hides);
 }

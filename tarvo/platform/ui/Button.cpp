@@ -48,6 +48,7 @@ std::shared_ptr<ImageView> Button::imageView() {
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
+    requireMainThread("Button::setTitle");
     if (title) {
         titles_[std::uint32_t(state)] = std::move(*title);
     } else {
@@ -63,6 +64,7 @@ std::optional<std::string> Button::title(ControlState state) const {
 }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {
+    requireMainThread("Button::setTitleColor");
     if (color) {
         titleColors_[std::uint32_t(state)] = *color;
     } else {
@@ -82,6 +84,7 @@ std::optional<Color> Button::titleColorIfSet(ControlState state) const {
 }
 
 void Button::setImage(std::shared_ptr<Image> image, ControlState state) {
+    requireMainThread("Button::setImage");
     if (image) {
         images_[std::uint32_t(state)] = std::move(image);
     } else {
@@ -110,6 +113,7 @@ void Button::updateContent() {
 }
 
 void Button::setContentEdgeInsets(EdgeInsets insets) {
+    requireMainThread("Button::setContentEdgeInsets");
     if (insets == contentInsets_) return;
     contentInsets_ = insets;
     invalidateIntrinsicContentSize();
@@ -117,12 +121,14 @@ void Button::setContentEdgeInsets(EdgeInsets insets) {
 }
 
 void Button::setTitleEdgeInsets(EdgeInsets insets) {
+    requireMainThread("Button::setTitleEdgeInsets");
     if (insets == titleInsets_) return;
     titleInsets_ = insets;
     setNeedsLayout();
 }
 
 void Button::setImageEdgeInsets(EdgeInsets insets) {
+    requireMainThread("Button::setImageEdgeInsets");
     if (insets == imageInsets_) return;
     imageInsets_ = insets;
     setNeedsLayout();

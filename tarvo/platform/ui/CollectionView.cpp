@@ -32,6 +32,7 @@ void CollectionView::attachLayout() {
 }
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout) {
+    requireMainThread("CollectionView::setCollectionViewLayout");
     if (!layout || layout == layout_) return;
     layout_->collectionView_.reset();
     layout_ = std::move(layout);
@@ -40,21 +41,25 @@ void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayou
 }
 
 void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource) {
+    requireMainThread("CollectionView::setDataSource");
     dataSource_ = std::move(dataSource);
     reloadData();
 }
 
 void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
+    requireMainThread("CollectionView::setDelegate");
     delegate_ = std::move(delegate);
     ScrollView::setDelegate(std::dynamic_pointer_cast<ScrollViewDelegate>(delegate_.lock()));
     layout_->invalidateLayout();
 }
 
 void CollectionView::registerCell(CellFactory factory, const std::string& reuseIdentifier) {
+    requireMainThread("CollectionView::registerCell");
     cells_.registerFactory(std::move(factory), reuseIdentifier);
 }
 
 void CollectionView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseIdentifier) {
+    requireMainThread("CollectionView::registerNib");
     registerCell(
         [nib, reuseIdentifier]() -> std::shared_ptr<CollectionViewCell> {
             auto cell = nib ? std::dynamic_pointer_cast<CollectionViewCell>(nib->instantiate()) : nullptr;
@@ -70,6 +75,7 @@ void CollectionView::registerNib(std::shared_ptr<Nib> nib, const std::string& re
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                         const IndexPath&) {
+    requireMainThread("CollectionView::dequeueReusableCell");
     auto cell = cells_.dequeue(reuseIdentifier);
     if (!cell) {
         foundation::fatalError(
@@ -82,6 +88,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
 }
 
 void CollectionView::reloadData() {
+    requireMainThread("CollectionView::reloadData");
     countsValid_ = false;
     reloadPending_ = true;
     layout_->invalidateLayout();
@@ -199,6 +206,7 @@ void CollectionView::layoutSubviews() {
 }
 
 void CollectionView::reloadItems(const std::vector<IndexPath>& indexPaths) {
+    requireMainThread("CollectionView::reloadItems");
     if (indexPaths.empty()) return;
     auto self = shared_from_this();
     layout_->invalidateLayout();
@@ -224,6 +232,7 @@ std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
 
 void CollectionView::selectItem(const std::optional<IndexPath>& indexPath, bool animated,
                                 CollectionViewScrollPosition position) {
+    requireMainThread("CollectionView::selectItem");
     for (const auto& path : indexPathsForSelectedItems()) {
         if (indexPath && path == *indexPath) continue;
         deselectItem(path, false);
@@ -235,12 +244,14 @@ void CollectionView::selectItem(const std::optional<IndexPath>& indexPath, bool 
 }
 
 void CollectionView::deselectItem(const IndexPath& indexPath, bool) {
+    requireMainThread("CollectionView::deselectItem");
     selected_.erase(indexPath);
     if (auto cell = cellForItem(indexPath)) cell->setSelected(false);
 }
 
 void CollectionView::scrollToItem(const IndexPath& indexPath, CollectionViewScrollPosition position,
                                   bool animated) {
+    requireMainThread("CollectionView::scrollToItem");
     auto attributes = layoutAttributesForItem(indexPath);
     if (!attributes) return;
     const Rect frame = attributes->frame;
@@ -278,6 +289,7 @@ void CollectionView::scrollToItem(const IndexPath& indexPath, CollectionViewScro
 }
 
 void CollectionView::tapItem(const IndexPath& indexPath) {
+    requireMainThread("CollectionView::tapItem");
     if (!isValid(indexPath)) return;
     auto self = shared_from_this();
     auto d = delegate();

@@ -6,6 +6,7 @@ namespace tarvo::ui {
 
 void Control::addEntry(const void* target, std::weak_ptr<void> liveness, std::string key, ControlEvent events,
                        std::function<void(Control&)> invoke) {
+    requireMainThread("Control::addTarget");
     for (auto& e : entries_) {
         if (e.hasTarget && e.target == target && e.key == key && !e.liveness.expired()) {
             e.events = e.events | events;
@@ -16,10 +17,12 @@ void Control::addEntry(const void* target, std::weak_ptr<void> liveness, std::st
 }
 
 void Control::addAction(std::function<void(Control& sender)> action, ControlEvent events) {
+    requireMainThread("Control::addAction");
     entries_.push_back({nullptr, {}, events, false, std::move(action), {}});
 }
 
 void Control::removeTarget(const void* target, ControlEvent events) {
+    requireMainThread("Control::removeTarget");
     for (auto& e : entries_) {
         if (e.hasTarget && e.target == target)
             e.events = ControlEvent(std::uint32_t(e.events) & ~std::uint32_t(events));
@@ -43,6 +46,7 @@ std::size_t Control::actionCount(ControlEvent events) const {
 }
 
 void Control::sendActions(ControlEvent events) {
+    requireMainThread("Control::sendActions");
     // Forget targets that are gone; a copy lets actions add or remove targets safely.
     std::erase_if(entries_, [](const Entry& e) { return e.hasTarget && e.liveness.expired(); });
     auto self = shared_from_this();
@@ -53,6 +57,7 @@ void Control::sendActions(ControlEvent events) {
 }
 
 void Control::setEnabled(bool enabled) {
+    requireMainThread("Control::setEnabled");
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled) highlighted_ = false, tracking_ = false;
@@ -61,6 +66,7 @@ void Control::setEnabled(bool enabled) {
 }
 
 void Control::setSelected(bool selected) {
+    requireMainThread("Control::setSelected");
     if (selected == selected_) return;
     selected_ = selected;
     stateDidChange();
@@ -68,6 +74,7 @@ void Control::setSelected(bool selected) {
 }
 
 void Control::setHighlighted(bool highlighted) {
+    requireMainThread("Control::setHighlighted");
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
     stateDidChange();
@@ -83,12 +90,14 @@ ControlState Control::state() const {
 }
 
 void Control::setContentHorizontalAlignment(ContentHorizontalAlignment alignment) {
+    requireMainThread("Control::setContentHorizontalAlignment");
     if (alignment == horizontalAlignment_) return;
     horizontalAlignment_ = alignment;
     setNeedsLayout();
 }
 
 void Control::setContentVerticalAlignment(ContentVerticalAlignment alignment) {
+    requireMainThread("Control::setContentVerticalAlignment");
     if (alignment == verticalAlignment_) return;
     verticalAlignment_ = alignment;
     setNeedsLayout();

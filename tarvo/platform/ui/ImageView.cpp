@@ -21,18 +21,21 @@ void ImageView::imageChanged() {
 }
 
 void ImageView::setImage(std::shared_ptr<Image> image) {
+    requireMainThread("ImageView::setImage");
     if (image == image_) return;
     image_ = std::move(image);
     imageChanged();
 }
 
 void ImageView::setHighlightedImage(std::shared_ptr<Image> image) {
+    requireMainThread("ImageView::setHighlightedImage");
     if (image == highlightedImage_) return;
     highlightedImage_ = std::move(image);
     if (highlighted_) imageChanged();
 }
 
 void ImageView::setHighlighted(bool highlighted) {
+    requireMainThread("ImageView::setHighlighted");
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
     if (highlightedImage_) imageChanged();

@@ -27,6 +27,7 @@ void Label::contentChanged() {
 }
 
 void Label::setText(std::optional<std::string> text) {
+    requireMainThread("Label::setText");
     if (text == text_ && !attributed_) return;
     text_ = std::move(text);
     attributed_.reset();
@@ -34,6 +35,7 @@ void Label::setText(std::optional<std::string> text) {
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
+    requireMainThread("Label::setAttributedText");
     if (text) {
         text_ = text->string();
     } else {
@@ -65,6 +67,7 @@ std::optional<AttributedString> Label::attributedText() const {
 }
 
 void Label::setFont(const Font& font) {
+    requireMainThread("Label::setFont");
     if (font == font_ && !attributed_) return;
     font_ = font;
     if (attributed_)
@@ -73,6 +76,7 @@ void Label::setFont(const Font& font) {
 }
 
 void Label::setTextColor(const Color& color) {
+    requireMainThread("Label::setTextColor");
     if (color == textColor_ && !attributed_) return;
     textColor_ = color;
     if (attributed_)
@@ -81,6 +85,7 @@ void Label::setTextColor(const Color& color) {
 }
 
 void Label::setTextAlignment(TextAlignment alignment) {
+    requireMainThread("Label::setTextAlignment");
     if (alignment == alignment_ && !attributed_) return;
     alignment_ = alignment;
     if (attributed_) {
@@ -97,24 +102,28 @@ void Label::setTextAlignment(TextAlignment alignment) {
 }
 
 void Label::setLineBreakMode(LineBreakMode mode) {
+    requireMainThread("Label::setLineBreakMode");
     if (mode == lineBreakMode_) return;
     lineBreakMode_ = mode;
     contentChanged();
 }
 
 void Label::setNumberOfLines(int lines) {
+    requireMainThread("Label::setNumberOfLines");
     if (lines == numberOfLines_) return;
     numberOfLines_ = lines;
     contentChanged();
 }
 
 void Label::setPreferredMaxLayoutWidth(double width) {
+    requireMainThread("Label::setPreferredMaxLayoutWidth");
     if (width == preferredMaxLayoutWidth_) return;
     preferredMaxLayoutWidth_ = width;
     contentChanged();
 }
 
 void Label::setEnabled(bool enabled) {
+    requireMainThread("Label::setEnabled");
     if (enabled == enabled_) return;
     enabled_ = enabled;
     setNeedsDisplay();

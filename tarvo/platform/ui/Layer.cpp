@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/platform/ui/MainThread.h"
 #include "tarvo/platform/ui/View.h"
 
@@ -23,6 +24,16 @@ Layer::~Layer() {
     // Stopping reports finished == false to whoever waits; copy first, the callbacks may touch us.
     auto running = std::move(animations_);
     animations_.clear();
+    if (running.empty()) return;
+    // The last reference may go on any thread (a completion that captured the view); the animation state
+    // and the completions are the main thread's, so the stopping is handed to the main run loop.
+    auto& mainLoop = foundation::RunLoop::main();
+    if (!mainLoop.isCurrentThread()) {
+        mainLoop.post([running = std::move(running)] {
+            for (const auto& entry : running) entry.second->stop(false);
+        });
+        return;
+    }
     for (auto& entry : running) entry.second->stop(false);
 }
 
@@ -161,7 +172,7 @@ void Layer::setShadowRadius(double radius) {
     shadowRadius_ = radius;
 }
 
-void Layer::setShadowPath(std::shared_ptr<BezierPath> path) {
+void Layer::setShadowPath(std::shared_ptr<const BezierPath> path) {
     requireMainThread("Layer::setShadowPath");
     shadowPath_ = std::move(path);
 }

@@ -81,9 +81,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void setShadowOffset(Size offset);
     double shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(double radius);
-    // The outline the shadow follows (the bounds when none).
-    const std::shared_ptr<BezierPath>& shadowPath() const { return shadowPath_; }
-    void setShadowPath(std::shared_ptr<BezierPath> path);
+    // The outline the shadow follows (the bounds when none). Read-only through the layer: set a new path to
+    // change it.
+    const std::shared_ptr<const BezierPath>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::shared_ptr<const BezierPath> path);
 
     // Adds `animation` under `key`, replacing (and stopping with finished == false) one already there.
     void addAnimation(std::shared_ptr<Animation> animation, const std::string& key);
@@ -119,7 +120,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double shadowOpacity_ = 0;
     Size shadowOffset_{0, -3};
     double shadowRadius_ = 3;
-    std::shared_ptr<BezierPath> shadowPath_;
+    std::shared_ptr<const BezierPath> shadowPath_;
     std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
 };
 

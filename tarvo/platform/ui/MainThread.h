@@ -54,15 +54,52 @@ inline void requireMainThread(std::string_view what) {
 //     View::transition, View::performWithoutAnimation, Transaction::begin, Transaction::commit,
 //     Transaction::setAnimationDuration, Transaction::setDisableActions, Animation::setRecording,
 //     Animation::clearRecorded.
-// Subclasses' own setters are checked where they ask for a redraw or a new layout.
+//   Control: addTarget (all three), addAction, removeTarget, sendActions, setEnabled, setSelected,
+//     setHighlighted, setContentHorizontalAlignment, setContentVerticalAlignment.
+//   ScrollView: setBounds, setContentOffset (both), scrollRectToVisible, setContentSize, setContentInset,
+//     setDelegate, beginDrag, dragTo, dragBy, endDrag, panGestureRecognizer, flashScrollIndicators.
+//   TextField: setText, setPlaceholder, setFont, setTextColor, setTextAlignment, setBorderStyle,
+//     setSecureTextEntry, setRightView, setRightViewMode, setDelegate, setSelectedRange, replace, type,
+//     paste, deleteBackward, pressReturn, becomeFirstResponder, resignFirstResponder.
+//   Label: setText, setAttributedText, setFont, setTextColor, setTextAlignment, setLineBreakMode,
+//     setNumberOfLines, setPreferredMaxLayoutWidth, setEnabled.
+//   Button: setTitle, setTitleColor, setImage, setContentEdgeInsets, setTitleEdgeInsets,
+//     setImageEdgeInsets.
+//   ImageView: setImage, setHighlightedImage, setHighlighted.
+//   ActivityIndicator: setStyle, setColor, startAnimating, stopAnimating, setHidesWhenStopped.
+//   SegmentedControl: insertSegment (both), removeSegment, removeAllSegments, setTitle, setImage,
+//     setEnabled, setSelectedSegmentIndex.
+//   TableView: setDataSource, setDelegate, setRowHeight, setSeparatorStyle, setSeparatorColor,
+//     setSectionHeaderHeight, setSectionFooterHeight, setBackgroundView, registerCell, registerNib,
+//     dequeueReusableCell (both), reloadData, selectRow, deselectRow, scrollToRow, tapRow, setBounds.
+//   CollectionView: setCollectionViewLayout, setDataSource, setDelegate, registerCell, registerNib,
+//     dequeueReusableCell, reloadData, reloadItems, selectItem, deselectItem, scrollToItem, tapItem.
+//   NavigationBar: setItems, pushItem, popItem.
+//   TextView: setText, setFont, setTextColor, setTextAlignment, setTextContainerInset.
+//   Window: setSafeAreaInsets, setRootViewController, makeKeyAndVisible, makeKey, setHidden,
+//     transitionToSize, rotateToInterfaceOrientation, makeFirstResponder, tap, swipe, pan.
 // Not checked, and why:
+//   - the two cells, TableViewCell and CollectionViewCell: their own calls (setSelected, setHighlighted,
+//     prepareForReuse, apply, awakeFromNib) are hooks that cell subclasses override without calling up,
+//     so a check there would not hold; what a cell inherits from View is checked;
+//   - the hooks a subclass overrides and the library calls from checked calls or from the main run loop:
+//     touchesBegan, touchesMoved, touchesEnded, touchesCancelled, Control's beginTracking,
+//     continueTracking, endTracking and cancelTracking, layoutSubviews, draw, tintColorDidChange,
+//     didConstruct;
+//   - public data fields, which are plain members (ScrollView's isPagingEnabled, isScrollEnabled,
+//     bounces and the rest, scrollIndicatorInsets; TextField's keyboardType, autocorrectionType,
+//     autocapitalizationType, returnKeyType, clearButtonMode; allowsSelection of TableView and
+//     CollectionView; NavigationBar's barTintColor, isTranslucent, barStyle; TextView's isEditable,
+//     isSelectable): set them on the main thread;
 //   - an animation's fields, which are plain members: one on a layer is read-only through the layer
 //     (`Layer::animation` hands out a const one), so set them before `Layer::addAnimation`. The pointer
 //     a caller kept and `Animation::recorded()` (for tests) still reach it unchecked: change a running
-//     animation only on the main thread;
-//   - readers (getters, `View::areAnimationsEnabled`, `Transaction::isOpen` and the like) change nothing,
-//     though they too are meant for the main thread;
+//     animation only on the main thread. A layer's shadow path is read-only through the layer too
+//     (`Layer::shadowPath` hands out a const one): give it a new path with setShadowPath;
+//   - readers (getters, `View::areAnimationsEnabled`, `Transaction::isOpen`, a table's row and section
+//     geometry, a button's titleLabel and imageView, a cell's contentView, and the like) change nothing
+//     the caller can see, though they too are meant for the main thread;
 //   - destructors: the last reference to a view or layer may be dropped on any thread (a completion
 //     that captured it), and stopping there would stop the process wherever that happens. A layer
-//     destroyed while it animates ends its animations from that thread, so let the last reference to
-//     an animating view go on the main thread.
+//     destroyed off the main thread while it animates hands the ending of its animations, and their
+//     completions, to the main run loop.

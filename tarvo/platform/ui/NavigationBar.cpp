@@ -13,6 +13,7 @@ constexpr double kTitleFontSize = 17;
 }  // namespace
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
+    requireMainThread("NavigationBar::setItems");
     items_ = std::move(items);
     for (auto& item : items_)
         if (item) adopt(*item);
@@ -20,6 +21,7 @@ void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)
 }
 
 void NavigationBar::pushItem(std::shared_ptr<NavigationItem> item) {
+    requireMainThread("NavigationBar::pushItem");
     if (!item) return;
     adopt(*item);
     items_.push_back(std::move(item));
@@ -35,6 +37,7 @@ void NavigationBar::itemTitleViewChanged(const NavigationItem& item) {
 }
 
 void NavigationBar::popItem() {
+    requireMainThread("NavigationBar::popItem");
     if (items_.empty()) return;
     items_.pop_back();
     refreshContent();

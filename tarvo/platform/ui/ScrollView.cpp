@@ -27,6 +27,7 @@ ScrollView::~ScrollView() {
 }
 
 void ScrollView::setBounds(const Rect& bounds) {
+    requireMainThread("ScrollView::setBounds");
     const Point old = this->bounds().origin;
     View::setBounds(bounds);
     if (this->bounds().origin == old) return;
@@ -42,11 +43,13 @@ void ScrollView::moveOffset(Point offset) {
 }
 
 void ScrollView::setContentOffset(Point offset) {
+    requireMainThread("ScrollView::setContentOffset");
     stopMotion();
     moveOffset(offset);
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
+    requireMainThread("ScrollView::setContentOffset");
     if (!animated) {
         setContentOffset(offset);
         return;
@@ -56,6 +59,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    requireMainThread("ScrollView::scrollRectToVisible");
     const Rect target = rect.standardized();
     const Rect visible = bounds();
     const auto axis = [](double offset, double extent, double lo, double hi, double contentExtent,
@@ -76,10 +80,12 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
 }
 
 void ScrollView::setContentSize(Size size) {
+    requireMainThread("ScrollView::setContentSize");
     contentSize_ = size;
 }
 
 void ScrollView::setContentInset(EdgeInsets insets) {
+    requireMainThread("ScrollView::setContentInset");
     if (insets == contentInset_) return;
     contentInset_ = insets;
     setNeedsLayout();
@@ -135,6 +141,7 @@ void ScrollView::step(std::uint64_t generation) {
 }
 
 void ScrollView::beginDrag() {
+    requireMainThread("ScrollView::beginDrag");
     if (!isScrollEnabled || !isUserInteractionEnabled() || dragging_) return;
     auto self = shared_from_this();
     stopMotion();
@@ -146,6 +153,7 @@ void ScrollView::beginDrag() {
 }
 
 void ScrollView::dragTo(Point offset) {
+    requireMainThread("ScrollView::dragTo");
     if (!dragging_) return;
     // The content follows the finger: a finger moved right shows what lies to the left.
     movePan(GestureState::changed, {dragStart_.x - offset.x, dragStart_.y - offset.y});
@@ -162,6 +170,7 @@ void ScrollView::dragTo(Point offset) {
 }
 
 void ScrollView::dragBy(Point translation) {
+    requireMainThread("ScrollView::dragBy");
     dragTo({dragStart_.x - translation.x, dragStart_.y - translation.y});
 }
 
@@ -185,6 +194,7 @@ Point ScrollView::settleTarget(Point offset, Point velocity) const {
 }
 
 void ScrollView::endDrag(Point velocity) {
+    requireMainThread("ScrollView::endDrag");
     if (!dragging_) return;
     auto self = shared_from_this();
     tracking_ = false;
@@ -203,6 +213,7 @@ void ScrollView::endDrag(Point velocity) {
 }
 
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
+    requireMainThread("ScrollView::panGestureRecognizer");
     // Kept off the view's recogniser list, so simulated window touches are routed as before.
     if (!pan_) pan_ = PanGestureRecognizer::create();
     return pan_;

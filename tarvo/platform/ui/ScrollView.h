@@ -63,7 +63,10 @@ class ScrollView : public View {
     EdgeInsets scrollIndicatorInsets;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    virtual void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    virtual void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
+        requireMainThread("ScrollView::setDelegate");
+        delegate_ = std::move(delegate);
+    }
 
     bool isPagingEnabled = false;
     bool isScrollEnabled = true;
@@ -99,7 +102,10 @@ class ScrollView : public View {
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
     // The indicators are not modelled; this only counts calls (tests).
-    void flashScrollIndicators() { ++flashCount_; }
+    void flashScrollIndicators() {
+        requireMainThread("ScrollView::flashScrollIndicators");
+        ++flashCount_;
+    }
     int flashScrollIndicatorsCount() const { return flashCount_; }
 
     void setBounds(const Rect& bounds) override;

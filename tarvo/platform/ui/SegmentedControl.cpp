@@ -28,14 +28,17 @@ void SegmentedControl::insert(Segment segment, int index) {
 }
 
 void SegmentedControl::insertSegment(std::optional<std::string> title, int index, bool /*animated*/) {
+    requireMainThread("SegmentedControl::insertSegment");
     insert({std::move(title), nullptr, true}, index);
 }
 
 void SegmentedControl::insertSegment(std::shared_ptr<Image> image, int index, bool /*animated*/) {
+    requireMainThread("SegmentedControl::insertSegment");
     insert({std::nullopt, std::move(image), true}, index);
 }
 
 void SegmentedControl::removeSegment(int index, bool /*animated*/) {
+    requireMainThread("SegmentedControl::removeSegment");
     if (!valid(index)) return;
     segments_.erase(segments_.begin() + index);
     if (selected_ == index) {
@@ -47,6 +50,7 @@ void SegmentedControl::removeSegment(int index, bool /*animated*/) {
 }
 
 void SegmentedControl::removeAllSegments() {
+    requireMainThread("SegmentedControl::removeAllSegments");
     segments_.clear();
     selected_ = noSegment;
     changed();
@@ -57,6 +61,7 @@ std::optional<std::string> SegmentedControl::titleForSegment(int index) const {
 }
 
 void SegmentedControl::setTitle(std::optional<std::string> title, int index) {
+    requireMainThread("SegmentedControl::setTitle");
     if (!valid(index)) return;
     segments_[index].title = std::move(title);
     segments_[index].image.reset();
@@ -68,6 +73,7 @@ std::shared_ptr<Image> SegmentedControl::imageForSegment(int index) const {
 }
 
 void SegmentedControl::setImage(std::shared_ptr<Image> image, int index) {
+    requireMainThread("SegmentedControl::setImage");
     if (!valid(index)) return;
     segments_[index].image = std::move(image);
     segments_[index].title.reset();
@@ -79,12 +85,14 @@ bool SegmentedControl::isEnabledForSegment(int index) const {
 }
 
 void SegmentedControl::setEnabled(bool enabled, int index) {
+    requireMainThread("SegmentedControl::setEnabled");
     if (!valid(index)) return;
     segments_[index].enabled = enabled;
     setNeedsDisplay();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
+    requireMainThread("SegmentedControl::setSelectedSegmentIndex");
     if (index != noSegment && !valid(index)) return;
     if (index == selected_) return;
     selected_ = index;

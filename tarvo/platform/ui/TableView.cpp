@@ -43,11 +43,13 @@ void TableView::didConstruct() {
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    requireMainThread("TableView::setDataSource");
     dataSource_ = std::move(dataSource);
     reloadData();
 }
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    requireMainThread("TableView::setDelegate");
     delegate_ = std::move(delegate);
     ScrollView::setDelegate(std::dynamic_pointer_cast<ScrollViewDelegate>(delegate_.lock()));
     dropSupplementaryViews();
@@ -55,18 +57,21 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 }
 
 void TableView::setSectionHeaderHeight(double height) {
+    requireMainThread("TableView::setSectionHeaderHeight");
     if (height == sectionHeaderHeight_) return;
     sectionHeaderHeight_ = height;
     invalidateGeometry();
 }
 
 void TableView::setSectionFooterHeight(double height) {
+    requireMainThread("TableView::setSectionFooterHeight");
     if (height == sectionFooterHeight_) return;
     sectionFooterHeight_ = height;
     invalidateGeometry();
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    requireMainThread("TableView::setBackgroundView");
     if (view == backgroundView_) return;
     if (backgroundView_) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
@@ -78,27 +83,32 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 }
 
 void TableView::setRowHeight(double height) {
+    requireMainThread("TableView::setRowHeight");
     if (height == rowHeight_) return;
     rowHeight_ = height;
     invalidateGeometry();
 }
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
+    requireMainThread("TableView::setSeparatorStyle");
     if (style == separatorStyle_) return;
     separatorStyle_ = style;
     setNeedsDisplay();
 }
 
 void TableView::setSeparatorColor(std::optional<Color> color) {
+    requireMainThread("TableView::setSeparatorColor");
     separatorColor_ = color.value_or(kDefaultSeparatorColor);
     setNeedsDisplay();
 }
 
 void TableView::registerCell(CellFactory factory, const std::string& reuseIdentifier) {
+    requireMainThread("TableView::registerCell");
     cells_.registerFactory(std::move(factory), reuseIdentifier);
 }
 
 void TableView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseIdentifier) {
+    requireMainThread("TableView::registerNib");
     registerCell(
         [nib, reuseIdentifier]() -> std::shared_ptr<TableViewCell> {
             auto cell = nib ? TableViewCell::instantiate(*nib) : nullptr;
@@ -113,11 +123,13 @@ void TableView::registerNib(std::shared_ptr<Nib> nib, const std::string& reuseId
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
+    requireMainThread("TableView::dequeueReusableCell");
     return cells_.dequeue(reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                               const IndexPath&) {
+    requireMainThread("TableView::dequeueReusableCell");
     auto cell = dequeueReusableCell(reuseIdentifier);
     if (!cell) {
         foundation::fatalError("unable to dequeue a cell with identifier " + reuseIdentifier +
@@ -128,6 +140,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 void TableView::reloadData() {
+    requireMainThread("TableView::reloadData");
     reloadPending_ = true;
     // The platform forgets the selection with the data.
     selected_.reset();
@@ -375,6 +388,7 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::setBounds(const Rect& bounds) {
+    requireMainThread("TableView::setBounds");
     const bool resized = bounds.size != this->bounds().size;
     ScrollView::setBounds(bounds);
     if (resized) setNeedsLayout();
@@ -402,6 +416,7 @@ void TableView::draw(GraphicsContext& context, const Rect& rect) {
 
 void TableView::selectRow(const std::optional<IndexPath>& indexPath, bool animated,
                           TableViewScrollPosition position) {
+    requireMainThread("TableView::selectRow");
     if (selected_ && (!indexPath || *selected_ != *indexPath)) deselectRow(*selected_, animated);
     if (!indexPath || !isValid(*indexPath)) return;
     selected_ = *indexPath;
@@ -410,11 +425,13 @@ void TableView::selectRow(const std::optional<IndexPath>& indexPath, bool animat
 }
 
 void TableView::deselectRow(const IndexPath& indexPath, bool animated) {
+    requireMainThread("TableView::deselectRow");
     if (selected_ == indexPath) selected_.reset();
     if (auto cell = cellForRow(indexPath)) cell->setSelected(false, animated);
 }
 
 void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
+    requireMainThread("TableView::scrollToRow");
     if (!isValid(indexPath)) return;
     const Rect frame = rectForRow(indexPath);
     const double height = bounds().height();
@@ -445,6 +462,7 @@ void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition 
 }
 
 void TableView::tapRow(const IndexPath& indexPath) {
+    requireMainThread("TableView::tapRow");
     if (!isValid(indexPath)) return;
     auto self = shared_from_this();
     auto d = delegate();

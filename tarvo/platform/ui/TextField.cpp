@@ -33,6 +33,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 }
 
 void TextField::setText(std::string text) {
+    requireMainThread("TextField::setText");
     text_ = std::move(text);
     selection_ = {text16::length(text_), 0};
     invalidateIntrinsicContentSize();
@@ -40,12 +41,14 @@ void TextField::setText(std::string text) {
 }
 
 void TextField::setPlaceholder(std::optional<std::string> placeholder) {
+    requireMainThread("TextField::setPlaceholder");
     placeholder_ = std::move(placeholder);
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
 
 void TextField::setFont(const Font& font) {
+    requireMainThread("TextField::setFont");
     if (font == font_) return;
     font_ = font;
     invalidateIntrinsicContentSize();
@@ -53,18 +56,21 @@ void TextField::setFont(const Font& font) {
 }
 
 void TextField::setTextColor(const Color& color) {
+    requireMainThread("TextField::setTextColor");
     if (color == textColor_) return;
     textColor_ = color;
     setNeedsDisplay();
 }
 
 void TextField::setTextAlignment(TextAlignment alignment) {
+    requireMainThread("TextField::setTextAlignment");
     if (alignment == alignment_) return;
     alignment_ = alignment;
     setNeedsDisplay();
 }
 
 void TextField::setBorderStyle(TextBorderStyle style) {
+    requireMainThread("TextField::setBorderStyle");
     if (style == borderStyle_) return;
     borderStyle_ = style;
     invalidateIntrinsicContentSize();
@@ -72,16 +78,19 @@ void TextField::setBorderStyle(TextBorderStyle style) {
 }
 
 void TextField::setSecureTextEntry(bool secure) {
+    requireMainThread("TextField::setSecureTextEntry");
     if (secure == secure_) return;
     secure_ = secure;
     setNeedsDisplay();
 }
 
 void TextField::setSelectedRange(TextRange range) {
+    requireMainThread("TextField::setSelectedRange");
     selection_ = clampRange(range, text16::length(text_));
 }
 
 bool TextField::replace(TextRange range, const std::string& replacement) {
+    requireMainThread("TextField::replace");
     if (!isEnabled()) return false;
     auto self = shared_from_this();
     range = clampRange(range, text16::length(text_));
@@ -113,6 +122,7 @@ bool TextField::keyboardHasKey(KeyboardType keyboard, const std::string& charact
 }
 
 void TextField::type(const std::string& text) {
+    requireMainThread("TextField::type");
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t n = std::min(text.size() - i, text16::sequenceLength(lead));
@@ -123,10 +133,12 @@ void TextField::type(const std::string& text) {
 }
 
 bool TextField::paste(const std::string& text) {
+    requireMainThread("TextField::paste");
     return replace(selection_, text);
 }
 
 bool TextField::deleteBackward() {
+    requireMainThread("TextField::deleteBackward");
     if (!isEnabled()) return false;
     if (selection_.length > 0) return replace(selection_, "");
     if (selection_.location == 0) {
@@ -145,12 +157,14 @@ bool TextField::deleteBackward() {
 }
 
 void TextField::pressReturn() {
+    requireMainThread("TextField::pressReturn");
     auto self = shared_from_this();
     if (auto d = delegate()) d->textFieldShouldReturn(*this);
     sendActions(ControlEvent::editingDidEndOnExit);
 }
 
 bool TextField::becomeFirstResponder() {
+    requireMainThread("TextField::becomeFirstResponder");
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
     auto self = shared_from_this();
@@ -171,6 +185,7 @@ bool TextField::becomeFirstResponder() {
 }
 
 bool TextField::resignFirstResponder() {
+    requireMainThread("TextField::resignFirstResponder");
     if (!isFirstResponder()) return View::resignFirstResponder();
     auto self = shared_from_this();
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
@@ -197,6 +212,7 @@ std::string TextField::displayText() const {
 }
 
 void TextField::setRightView(std::shared_ptr<View> view) {
+    requireMainThread("TextField::setRightView");
     if (view == rightView_) return;
     if (rightView_) rightView_->removeFromSuperview();
     rightView_ = std::move(view);
@@ -205,6 +221,7 @@ void TextField::setRightView(std::shared_ptr<View> view) {
 }
 
 void TextField::setRightViewMode(TextFieldViewMode mode) {
+    requireMainThread("TextField::setRightViewMode");
     if (mode == rightViewMode_) return;
     rightViewMode_ = mode;
     setNeedsLayout();

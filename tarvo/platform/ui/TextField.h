@@ -100,7 +100,10 @@ class TextField : public Control {
     void layoutSubviews() override;
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) {
+        requireMainThread("TextField::setDelegate");
+        delegate_ = std::move(delegate);
+    }
 
     // The selection (the insertion point when empty), in UTF-16 code units.
     TextRange selectedRange() const { return selection_; }

@@ -19,30 +19,35 @@ void TextView::textChanged() {
 }
 
 void TextView::setText(std::string text) {
+    requireMainThread("TextView::setText");
     if (text == text_) return;
     text_ = std::move(text);
     textChanged();
 }
 
 void TextView::setFont(const Font& font) {
+    requireMainThread("TextView::setFont");
     if (font == font_) return;
     font_ = font;
     textChanged();
 }
 
 void TextView::setTextColor(const Color& color) {
+    requireMainThread("TextView::setTextColor");
     if (color == textColor_) return;
     textColor_ = color;
     setNeedsDisplay();
 }
 
 void TextView::setTextAlignment(TextAlignment alignment) {
+    requireMainThread("TextView::setTextAlignment");
     if (alignment == alignment_) return;
     alignment_ = alignment;
     setNeedsDisplay();
 }
 
 void TextView::setTextContainerInset(EdgeInsets inset) {
+    requireMainThread("TextView::setTextContainerInset");
     if (inset == inset_) return;
     inset_ = inset;
     textChanged();

@@ -14,6 +14,7 @@ void Window::didConstruct() {
 }
 
 void Window::setSafeAreaInsets(EdgeInsets insets) {
+    requireMainThread("Window::setSafeAreaInsets");
     if (insets == safeAreaInsets_) return;
     safeAreaInsets_ = insets;
     // Every view may read them during layout.
@@ -25,6 +26,7 @@ void Window::setSafeAreaInsets(EdgeInsets insets) {
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    requireMainThread("Window::setRootViewController");
     if (controller == root_) return;
     auto old = std::move(root_);
     root_ = controller;
@@ -57,11 +59,13 @@ void Window::runAppearance(const std::shared_ptr<ViewController>& controller) {
 }
 
 void Window::makeKeyAndVisible() {
+    requireMainThread("Window::makeKeyAndVisible");
     makeKey();
     setHidden(false);
 }
 
 void Window::makeKey() {
+    requireMainThread("Window::makeKey");
     Application::shared().makeKey(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
@@ -70,6 +74,7 @@ bool Window::isKeyWindow() const {
 }
 
 void Window::setHidden(bool hidden) {
+    requireMainThread("Window::setHidden");
     const bool was = isHidden();
     View::setHidden(hidden);
     if (was == hidden) return;
@@ -79,6 +84,7 @@ void Window::setHidden(bool hidden) {
 }
 
 void Window::transitionToSize(Size size, double duration, std::function<void()> completion) {
+    requireMainThread("Window::transitionToSize");
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     auto coordinator = std::make_shared<TransitionCoordinator>(size, duration);
     std::vector<std::shared_ptr<ViewController>> controllers;
@@ -106,6 +112,7 @@ bool isLandscape(InterfaceOrientation orientation) {
 }  // namespace
 
 void Window::rotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    requireMainThread("Window::rotateToInterfaceOrientation");
     auto& app = Application::shared();
     const InterfaceOrientation from = app.statusBarOrientation();
     std::vector<std::shared_ptr<ViewController>> controllers;
@@ -121,6 +128,7 @@ void Window::rotateToInterfaceOrientation(InterfaceOrientation orientation, doub
 }
 
 bool Window::makeFirstResponder(const std::shared_ptr<View>& responder) {
+    requireMainThread("Window::makeFirstResponder");
     auto current = firstResponder();
     if (current == responder) return true;
     firstResponder_ = responder;
@@ -149,6 +157,7 @@ std::shared_ptr<R> firstRecognizer(View& view, const std::function<bool(R&)>& ac
 }  // namespace
 
 bool Window::tap(Point point) {
+    requireMainThread("Window::tap");
     auto keep = shared_from_this();
     auto hit = hitTest(point);
     for (auto v = hit; v; v = v->superview()) {
@@ -168,6 +177,7 @@ bool Window::tap(Point point) {
 }
 
 bool Window::swipe(Point start, SwipeDirection direction) {
+    requireMainThread("Window::swipe");
     auto keep = shared_from_this();
     for (auto v = hitTest(start); v; v = v->superview()) {
         auto recognizer = firstRecognizer<SwipeGestureRecognizer>(*v, [direction](SwipeGestureRecognizer& r) {
@@ -182,6 +192,7 @@ bool Window::swipe(Point start, SwipeDirection direction) {
 }
 
 bool Window::pan(Point from, Point to, int steps) {
+    requireMainThread("Window::pan");
     auto keep = shared_from_this();
     steps = std::max(1, steps);
     auto at = [&](int i) {

@@ -1,6 +1,10 @@
 #include "tests/checkout/support/CheckoutHarness.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "tarvo/checkout/CheckoutStoryboard.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
@@ -128,6 +132,39 @@ bool settleTransfers(EngineSimulator& simulator, foundation::UrlSession& session
 
 bool settleTransfers(EngineSimulator& simulator, double seconds) {
     return settleTransfers(simulator, foundation::UrlSession::shared(), seconds);
+}
+
+bool settleGlobalQueue(double seconds) {
+    constexpr int kWorkers = 4;  // the global queue's pool
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable arrivals;
+        int arrived = 0;
+        int left = kWorkers;  // counted on the main run loop
+        bool allMet = true;
+    };
+    auto meeting = std::make_shared<Meeting>();
+    for (int i = 0; i < kWorkers; ++i) {
+        foundation::DispatchQueue::global().async([meeting, seconds] {
+            bool met = false;
+            {
+                std::unique_lock lock(meeting->mutex);
+                ++meeting->arrived;
+                meeting->arrivals.notify_all();
+                met = meeting->arrivals.wait_for(lock, std::chrono::duration<double>(seconds),
+                                                 [&] { return meeting->arrived == kWorkers; });
+            }
+            // Posted after whatever this worker handed to the main queue before.
+            foundation::DispatchQueue::main().async([meeting, met] {
+                --meeting->left;
+                meeting->allMet = meeting->allMet && met;
+            });
+        });
+    }
+    const bool done = foundation::RunLoop::main().runUntil([&] { return meeting->left == 0; }, 2 * seconds) &&
+                      meeting->allMet;
+    foundation::RunLoop::main().runUntilIdle();
+    return done;
 }
 
 ModelOrder engineOrder(const ModelMerchant& merchant, const std::function<void(nlohmann::json&)>& shape) {

@@ -101,6 +101,14 @@ bool settleTransfers(enginesim::EngineSimulator& simulator, foundation::UrlSessi
                      double seconds = 20);
 bool settleTransfers(enginesim::EngineSimulator& simulator, double seconds = 20);  // the shared session
 
+// Returns once every block queued on the global queue before the call has finished and what those blocks
+// handed to the main queue has run. Whole-content reads (the logos) start there and hand their answer to
+// the main queue from there, so after this a read that was started has landed or been refused, and one
+// that was not started never will be. Every worker of the pool takes one block that waits for all the
+// others: the pool takes blocks in order, so each worker has finished what it took before. False after
+// `seconds` (a block that never ends keeps its worker).
+bool settleGlobalQueue(double seconds = 20);
+
 // The order the simulator would answer for `merchant` (its current order settings), decoded, without any
 // transfer. `shape` may edit the reply JSON first (drop lists, change attributes).
 ModelOrder engineOrder(const ModelMerchant& merchant = checkoutMerchant(),

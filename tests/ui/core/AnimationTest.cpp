@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "tarvo/platform/ui/Animation.h"
@@ -93,6 +94,25 @@ TEST_F(Animations, SupersededOrRemovedAnimationsFinishFalseButNeverInsideTheCall
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
     scope.advance(2);
     EXPECT_EQ(results.size(), 2u);  // no second delivery from the clock
+}
+
+// The last reference to an animating view may go on another thread (a completion that captured it): its
+// animations still end there as not finished, and their completion runs on the main run loop.
+TEST_F(Animations, AViewLetGoOffTheMainThreadEndsItsAnimationsOnTheMainRunLoop) {
+    std::vector<std::thread::id> ranOn;
+    View::animate(
+        1, [&] { view->setAlpha(0.5); },
+        [&](bool finished) {
+            results.push_back(finished);
+            ranOn.push_back(std::this_thread::get_id());
+        });
+    std::weak_ptr<View> gone = view;
+    std::thread([last = std::move(view)]() mutable { last.reset(); }).join();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_TRUE(results.empty());
+    scope.runUntilIdle();
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST_F(Animations, ABlockEndsWhenAllItsPropertiesHaveAndFalseIfAnyWasReplaced) {
