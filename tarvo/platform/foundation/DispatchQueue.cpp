@@ -51,7 +51,7 @@ struct DispatchQueue::Pool {
 };
 
 DispatchQueue::DispatchQueue(bool isMain) : isMain_(isMain) {
-    if (!isMain_) pool_ = std::make_unique<Pool>(4);
+    if (!isMain_) pool_ = std::make_unique<Pool>(kGlobalWorkers);
 }
 
 DispatchQueue::~DispatchQueue() = default;

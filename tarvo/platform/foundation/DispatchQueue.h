@@ -15,6 +15,8 @@ class DispatchQueue {
 
     static DispatchQueue& main();
     static DispatchQueue& global();
+    // How many worker threads the global queue runs blocks on.
+    static constexpr unsigned kGlobalWorkers = 4;
 
     // Safe from any thread; never runs `block` inline.
     void async(Block block);

@@ -135,7 +135,7 @@ bool settleTransfers(EngineSimulator& simulator, double seconds) {
 }
 
 bool settleGlobalQueue(double seconds) {
-    constexpr int kWorkers = 4;  // the global queue's pool
+    constexpr int kWorkers = static_cast<int>(foundation::DispatchQueue::kGlobalWorkers);
     struct Meeting {
         std::mutex mutex;
         std::condition_variable arrivals;
