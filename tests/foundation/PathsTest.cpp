@@ -350,10 +350,7 @@ TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
     }
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tarvo::testing::readFile;
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;

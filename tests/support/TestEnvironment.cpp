@@ -2,11 +2,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "tarvo/platform/foundation/RunLoop.h"
 
 namespace tarvo::testing {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TemporaryHome::TemporaryHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-home-XXXXXX").string();

@@ -7,6 +7,9 @@
 
 namespace tarvo::testing {
 
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // A private TARVO_HOME for the duration of a test; removed with everything in it afterwards.
 class TemporaryHome {
   public:
