@@ -411,6 +411,7 @@ TEST_F(CardCaptureBundleTest, AFolderSwappedAfterItsCheckIsNotRead) {
     struct Removal {
         std::vector<std::string> paths;
         ~Removal() {
+            foundation::setCheckedDirectoryHookForTesting({});
             std::error_code ec;
             for (const auto& path : paths) fs::remove_all(path, ec);
         }
@@ -426,8 +427,10 @@ TEST_F(CardCaptureBundleTest, AFolderSwappedAfterItsCheckIsNotRead) {
                           std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
     };
-    for (const mode_t mode : {mode_t{0700}, mode_t{0777}}) {
-        SCOPED_TRACE("decoy folder mode " + std::to_string(mode));
+    const std::vector<std::pair<std::string, mode_t>> decoys = {{"a decoy folder of ours", 0700},
+                                                                {"a decoy folder all can write", 0777}};
+    for (const auto& [name, mode] : decoys) {
+        SCOPED_TRACE(name);
         fs::remove_all(decoy);
         fs::create_directory(decoy);
         plantDecoy(bundle, decoy + "/CardCaptureBundle.bundle");
@@ -459,7 +462,6 @@ TEST_F(CardCaptureBundleTest, AFolderSwappedAfterItsCheckIsNotRead) {
     const auto held = shared->NSBundle();
     ASSERT_TRUE(held);
     fs::rename(bundle, moved);
-    fs::remove_all(decoy);
     plantDecoy(moved, bundle);
     CardCaptureLocalizer localizer("en", held);
     EXPECT_EQ(localizer.localizeString("done"), "Done");
