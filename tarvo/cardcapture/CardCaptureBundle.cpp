@@ -89,30 +89,29 @@ Folder openSubfolder(int parent, const std::string& name, const std::string& pat
     return folder;
 }
 
-// Whether the unpacked folder can be read as it stands: the caches folder (and its way from the root) and
-// the bundle folder are this user's alone, and each entry at the bundle's top (the string tables' folder, the
-// logos' folders) is a folder of the same kind or a file, never a link. Reads go by path, so a link there
-// would be followed.
-bool unpackedBundleIsSound(const std::string& cachesPath) {
+// The unpacked bundle folder, open, when it can be read as it stands: the caches folder (and its way from the
+// root) and the bundle folder are this user's alone, and each entry at the bundle's top (the string tables'
+// folder, the logos' folders) is a folder of the same kind or a file, never a link. Not open otherwise.
+// Every file is then read relative to it, so a folder swapped after these checks is never read.
+Folder openUnpackedBundle(const std::string& cachesPath) {
     // Refused quietly here: unpacking again logs the refusal.
     std::string refused;
     const foundation::CheckedFolder caches =
         foundation::openCheckedDirectory(cachesPath, /*create=*/false, &refused);
-    if (!caches.isOpen()) return false;
-    const Folder bundle(
-        ::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!caches.isOpen()) return {};
+    Folder bundle(::openat(caches.get(), kBundleFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!bundle.isOpen() || !foundation::privateDirectoryProblem(bundle.get(), kBundleFolderName).empty())
-        return false;
+        return {};
     for (const auto& name : foundation::folderEntryNames(bundle.get())) {
         struct stat info {};
         if (::fstatat(bundle.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode))
-            return false;
+            return {};
         if (!S_ISDIR(info.st_mode)) continue;
         const Folder sub(
             ::openat(bundle.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.get(), name).empty()) return false;
+        if (!sub.isOpen() || !foundation::privateDirectoryProblem(sub.get(), name).empty()) return {};
     }
-    return true;
+    return bundle;
 }
 
 // Writes one entry of the archive under the bundle folder, making its folders on the way.
@@ -168,9 +167,10 @@ std::optional<foundation::Bundle> CardCaptureBundle::NSBundle() {
     // Gone, or no longer safe to read (a link in the folder's place, or in its string tables' place):
     // unpacking again restores a deleted folder and refuses, with a log line, what it must not write into.
     const std::string caches = foundation::cachesDirectory();
-    if (!unpackedBundleIsSound(caches) && (!expandBundleAndSave() || !unpackedBundleIsSound(caches)))
-        return std::nullopt;
-    return foundation::Bundle(*path);
+    Folder folder = openUnpackedBundle(caches);
+    if (!folder.isOpen() && expandBundleAndSave()) folder = openUnpackedBundle(caches);
+    if (!folder.isOpen()) return std::nullopt;
+    return foundation::Bundle(*path, std::make_shared<const Folder>(std::move(folder)));
 }
 
 std::shared_ptr<ui::Image> CardCaptureBundle::imageNamed(const std::string& name) {
@@ -202,9 +202,9 @@ std::shared_ptr<ui::Image> CardCaptureBundle::imageNamed(const std::string& name
     if (!device.empty()) candidates.emplace_back(base + device + extension, false);
     candidates.emplace_back(base + extension, false);
     for (const auto& [candidate, scaled] : candidates) {
-        const auto path = bundle->path(candidate, "");
-        if (!path) continue;
-        if (auto image = ui::Image::fromFile(*path, scaled ? screenScale : 1)) return image;
+        const auto png = bundle->contents(candidate, "");
+        if (!png) continue;
+        if (auto image = ui::Image::fromPNGData(*png, scaled ? screenScale : 1)) return image;
     }
     return nullptr;
 }

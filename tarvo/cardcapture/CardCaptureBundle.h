@@ -23,6 +23,8 @@ class CardCaptureBundle {
     static std::shared_ptr<CardCaptureBundle> sharedInstance();
 
     // The bundle at the unpacked folder, unpacking again when the folder has gone; none when that fails.
+    // It holds the folder open as it was checked: read its files with `contents`, which reads through
+    // that open folder, not by their paths, which a swapped folder could send elsewhere.
     std::optional<foundation::Bundle> NSBundle();
     // An image by path in the bundle ("CreditCardLogos/icon_visa_large.png"), preferring the screen's
     // scale and the device's idiom.

@@ -4,8 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -41,11 +39,9 @@ bool sameBundle(const std::optional<foundation::Bundle>& a, const std::optional<
     return a->bundlePath() == b->bundlePath();
 }
 
-std::map<std::string, std::string> readTable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return foundation::parseStringsTable(text).value_or(std::map<std::string, std::string>{});
+std::map<std::string, std::string> readTable(const foundation::Data& contents) {
+    return foundation::parseStringsTable(foundation::stringFromData(contents))
+        .value_or(std::map<std::string, std::string>{});
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -74,24 +70,25 @@ CardCaptureLocalizer::CardCaptureLocalizer(const std::string& languageOrLocale,
                                            const std::optional<foundation::Bundle>& bundle)
     : languageOrLocale_(languageOrLocale), bundle_(bundle) {
     if (!bundle_) return;
-    const auto tablePath = [&](const std::string& name) {
-        return bundle_->path("strings/" + name, "strings");
+    // Read through the bundle's open folder, never by path: what was checked is what is read.
+    const auto table = [&](const std::string& name) {
+        return bundle_->contents("strings/" + name, "strings");
     };
     std::string name = mappedLanguage(languageOrLocale);
-    auto path = tablePath(name);
-    if (!path) {
+    auto contents = table(name);
+    if (!contents) {
         if (const std::size_t underscore = languageOrLocale.find('_'); underscore != std::string::npos) {
             name = languageOrLocale.substr(0, underscore);
-            path = tablePath(name);
+            contents = table(name);
         }
     }
-    if (!path) {
+    if (!contents) {
         name = "en";
-        path = tablePath(name);
+        contents = table(name);
     }
-    if (!path) return;
+    if (!contents) return;
     tableName_ = name;
-    stringsDictionary_ = readTable(*path);
+    stringsDictionary_ = readTable(*contents);
     sortedKeys_.reserve(stringsDictionary_.size());
     for (const auto& [key, value] : stringsDictionary_) sortedKeys_.push_back(key);
 }

@@ -18,6 +18,7 @@
 #include "tarvo/cardcapture/CardCaptureLocalizer.h"
 #include "tarvo/cardcapture/CardCaptureUtilities.h"
 #include "tarvo/platform/foundation/Log.h"
+#include "tarvo/platform/foundation/Paths.h"
 #include "tarvo/platform/ui/AlertController.h"
 #include "tarvo/platform/ui/Device.h"
 #include "tarvo/platform/ui/ImageContext.h"
@@ -394,6 +395,79 @@ TEST_F(CardCaptureBundleTest, ACachesFolderReachedThroughAFolderOthersCanWriteIs
         }
         ::setenv("TARVO_CACHE", cache.path().c_str(), 1);
     }
+}
+
+// The caches folder swapped, after its check, for a link to a folder holding other texts and logos: what is
+// read is the bundle that was checked, and so is what a bundle already handed out reads once its folder has
+// been moved away and another put in its place.
+TEST_F(CardCaptureBundleTest, AFolderSwappedAfterItsCheckIsNotRead) {
+    ui::Screen::main().setScale(2);
+    auto shared = CardCaptureBundle::sharedInstance();
+    ASSERT_TRUE(shared);
+    const std::string caches = cache.path();
+    const std::string bundle = caches + "/CardCaptureBundle.bundle";
+    const std::string moved = caches + ".moved";
+    const std::string decoy = caches + "-decoy";
+    struct Removal {
+        std::vector<std::string> paths;
+        ~Removal() {
+            foundation::setCheckedDirectoryHookForTesting({});
+            std::error_code ec;
+            for (const auto& path : paths) fs::remove_all(path, ec);
+        }
+    } removal{{moved, decoy}};
+
+    // Another bundle, whole and readable, whose English "done" and Visa logos are not ours.
+    const auto plantDecoy = [](const std::string& from, const std::string& folder) {
+        fs::copy(from, folder, fs::copy_options::recursive);
+        std::ofstream(folder + "/strings/en.strings", std::ios::trunc) << "\"done\" = \"Decoy\";";
+        const Data red = solidPNG({1, 0, 0, 1}, 1);
+        for (const char* suffix : {".png", "@2x.png", "@3x.png"})
+            std::ofstream(folder + "/CreditCardLogos/icon_visa_large" + suffix,
+                          std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
+    };
+    const std::vector<std::pair<std::string, mode_t>> decoys = {{"a decoy folder of ours", 0700},
+                                                                {"a decoy folder all can write", 0777}};
+    for (const auto& [name, mode] : decoys) {
+        SCOPED_TRACE(name);
+        fs::remove_all(decoy);
+        fs::create_directory(decoy);
+        plantDecoy(bundle, decoy + "/CardCaptureBundle.bundle");
+        ASSERT_EQ(::chmod(decoy.c_str(), mode), 0);
+        // Each read asks for the bundle, which checks the caches folder: swapped right after that check.
+        for (int read = 0; read < 2; ++read) {
+            int swaps = 0;
+            foundation::setCheckedDirectoryHookForTesting([&](const std::string& path) {
+                if (path != caches || swaps++ > 0) return;
+                fs::rename(caches, moved);
+                fs::create_directory_symlink(decoy, caches);
+            });
+            CardCaptureLocalizer::resetCachesForTesting();
+            if (read == 0) {
+                EXPECT_EQ(CardCaptureLocalizedString("done", "en"), "Done");
+            } else {
+                const auto logo = CardCaptureCreditCardInfo::logoForCardType(CardCaptureCreditCardTypeVisa);
+                ASSERT_TRUE(logo);
+                EXPECT_EQ(logo->size(), (ui::Size{48, 30}));  // the decoy's is 2 by 2
+            }
+            foundation::setCheckedDirectoryHookForTesting({});
+            EXPECT_EQ(swaps, 1);
+            fs::remove(caches);
+            fs::rename(moved, caches);
+        }
+    }
+
+    // A bundle handed out keeps reading the folder it was given, wherever that folder has gone.
+    const auto held = shared->NSBundle();
+    ASSERT_TRUE(held);
+    fs::rename(bundle, moved);
+    plantDecoy(moved, bundle);
+    CardCaptureLocalizer localizer("en", held);
+    EXPECT_EQ(localizer.localizeString("done"), "Done");
+    const auto logo = held->contents("CreditCardLogos/icon_visa_large@2x", "png");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(*logo, readFile(moved + "/CreditCardLogos/icon_visa_large@2x.png"));
 }
 
 TEST_F(CardCaptureBundleTest, APreloadRacingTheMainThreadAndAWorkerUnpacksWhole) {
