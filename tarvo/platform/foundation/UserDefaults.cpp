@@ -315,8 +315,17 @@ bool UserDefaults::updateDiscarding(const std::string& key,
                            "before a fresh value replaces it"))
             return false;
     }
-    removeStaleTemporaries(folder.get(), atomicTemporaryPrefix(fileName_));
-    if (!writeFileAtomicallyIn(folder.get(), fileName_, text, 0600)) {
+    // Dead writers' temporaries are swept once for each finding of the folder (what a writer of an earlier
+    // version, or one that died before this process began, left), and again only when a dead writer is
+    // found: under the lock every writer of this store uses one temporary name, so a file under that name
+    // is one a writer left when it died.
+    const std::string prefix = atomicTemporaryPrefix(fileName_);
+    const auto sweep = [&] {
+        removeStaleTemporaries(folder.get(), prefix);
+        swept_ = folder.finding();
+    };
+    if (swept_.owner_before(folder.finding()) || folder.finding().owner_before(swept_)) sweep();
+    if (!writeFileAtomicallyHoldingLock(folder.get(), fileName_, text, sweep, 0600)) {
         log("UserDefaults: cannot write", dir + "/" + fileName_);
         return false;
     }

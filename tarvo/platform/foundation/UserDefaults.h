@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,7 +20,7 @@ namespace tarvo::foundation {
 // value it cannot use (see updateDiscarding) keeps the file the same way first. A change that would make the
 // file larger than 16 MiB is refused with one log line, and the file stays as it was.
 // A data folder that another user owns or that group or others can write is neither read nor written
-// (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
+// (reads are empty, changes fail), as if it could not be made: see findPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
 class UserDefaults {
   public:
@@ -65,6 +66,8 @@ class UserDefaults {
   private:
     std::string fileName_;
     mutable std::mutex mutex_;
+    // The finding of the data folder whose dead writers' temporaries were last swept.
+    std::weak_ptr<const void> swept_;
 };
 
 }  // namespace tarvo::foundation
