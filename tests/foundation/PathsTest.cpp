@@ -618,13 +618,13 @@ TEST(Paths, ThreadsListingOneFolderEachSeeEveryName) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&] {
-            for (int i = 0; i < 1500; ++i) {
+            for (int i = 0; i < 2500; ++i) {
                 if (folderEntryNames(folder.get()) != expected) ++short_;
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(short_.load(), 0) << "listings that missed names, of 3000";
+    EXPECT_EQ(short_.load(), 0) << "listings that missed names, of 5000";
 }
 
 }  // namespace

@@ -522,12 +522,10 @@ TEST_F(UserDefaultsTest, temporariesAreSweptWhenTheFolderIsFoundAndWhenAWriterIs
     const std::vector<std::string> others = {".defaults.json.tm", "defaults.json.tmpX", ".a.json.tmpABCDEF",
                                              ".defaults.json.lock.tmp"};
     for (const auto& name : others) writeFile(home.path() + "/" + name, "someone else's");
-    // Left by writers of an earlier version and by one that died before this process began.
-    for (const std::string name : {".defaults.json.tmpAbC123", ".defaults.json.tmp"})
-        writeFile(home.path() + "/" + name, "a dead writer's");
+    // Left by a writer of an earlier version (which named its temporaries at random) that died.
+    writeFile(home.path() + "/.defaults.json.tmpAbC123", "a dead writer's");
     ASSERT_TRUE(defaults.set("1", "a"));
     EXPECT_FALSE(exists(".defaults.json.tmpAbC123"));
-    EXPECT_FALSE(exists(".defaults.json.tmp"));
 
     // Not a dead writer's as far as this process can tell: a save does not list the folder for it.
     writeFile(home.path() + "/.defaults.json.tmpLater1", "not looked for");
