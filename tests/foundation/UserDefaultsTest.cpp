@@ -552,5 +552,25 @@ TEST_F(UserDefaultsTest, temporariesAreSweptWhenTheFolderIsFoundAndWhenAWriterIs
     EXPECT_FALSE(exists(".defaults.json.tmpLater2"));
 }
 
+TEST_F(UserDefaultsTest, aStoreThatOnlyReadsSweepsWhatADeadWriterLeftWhenItFindsTheFolder) {
+    const auto exists = [&](const std::string& name) {
+        return std::filesystem::exists(home.path() + "/" + name);
+    };
+    writeFile(home.path() + "/defaults.json", R"({"a":"1"})");
+    // Nothing to sweep: a reader makes nothing, not even the lock file.
+    EXPECT_EQ(defaults.string("a"), "1");
+    EXPECT_FALSE(exists(".defaults.json.lock"));
+
+    // The next process start: a store that only reads finds what a writer left when it died, and sweeps it.
+    writeFile(home.path() + "/.defaults.json.tmp", R"({"a":"half)");
+    writeFile(home.path() + "/.defaults.json.tmpAbC123", "a dead writer's");
+    writeFile(home.path() + "/.a.json.tmp", "another store's");
+    UserDefaults next("defaults.json");
+    EXPECT_EQ(next.string("a"), "1");
+    EXPECT_FALSE(exists(".defaults.json.tmp"));
+    EXPECT_FALSE(exists(".defaults.json.tmpAbC123"));
+    EXPECT_TRUE(exists(".a.json.tmp"));
+}
+
 }  // namespace
 }  // namespace tarvo::foundation

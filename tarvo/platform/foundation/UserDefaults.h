@@ -9,6 +9,8 @@
 
 namespace tarvo::foundation {
 
+class CheckedFolder;
+
 // Persistent key-value settings: one JSON object in a file of the library's data folder.
 // Every read goes to the file, so changes made by another process are seen at once. Every change
 // rewrites the whole file atomically (temporary file in the same folder, fsync, rename, fsync of the
@@ -67,7 +69,10 @@ class UserDefaults {
     std::string fileName_;
     mutable std::mutex mutex_;
     // The finding of the data folder whose dead writers' temporaries were last swept.
-    std::weak_ptr<const void> swept_;
+    mutable std::weak_ptr<const void> swept_;
+
+    bool isNewFinding(const CheckedFolder& folder) const;
+    void sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) const;
 };
 
 }  // namespace tarvo::foundation
