@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <iterator>
 
 #include "tarvo/platform/foundation/AtomicFile.h"
+#include "tarvo/platform/foundation/FileDescriptor.h"
 
 namespace tarvo::foundation {
 namespace {
@@ -23,21 +25,24 @@ TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporaryFiles) {
     ASSERT_TRUE(::mkdtemp(pattern.data()));
     const fs::path dir = pattern;
     const fs::path file = dir / "table.strings";
-    EXPECT_TRUE(writeFileAtomically(file.string(), "first"));
+    const FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.isOpen());
+    EXPECT_TRUE(writeFileAtomicallyIn(folder.get(), "table.strings", "first"));
     EXPECT_EQ(read(file), "first");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(writeFileAtomically(file.string(), std::string("sec\0nd", 6), 0644, /*durable=*/false));
+    EXPECT_TRUE(writeFileAtomicallyIn(folder.get(), "table.strings", std::string("sec\0nd", 6), 0644,
+                                      /*durable=*/false));
     EXPECT_EQ(read(file), std::string("sec\0nd", 6));
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 
-    // A missing folder or a folder in the file's place: refused, nothing left behind.
-    EXPECT_FALSE(writeFileAtomically((dir / "missing" / "x").string(), "x"));
+    // A folder in the file's place, no name, or a name with a folder in it: refused, nothing left behind.
     fs::create_directory(dir / "taken");
-    EXPECT_FALSE(writeFileAtomically((dir / "taken").string(), "x"));
-    EXPECT_FALSE(writeFileAtomically((dir / "").string(), "x"));
+    EXPECT_FALSE(writeFileAtomicallyIn(folder.get(), "taken", "x"));
+    EXPECT_FALSE(writeFileAtomicallyIn(folder.get(), "", "x"));
+    EXPECT_FALSE(writeFileAtomicallyIn(folder.get(), "taken/x", "x"));
     std::size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         ++entries;
@@ -45,6 +50,13 @@ TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporaryFiles) {
             << entry.path();
     }
     EXPECT_EQ(entries, 2u);
+
+    // A folder no longer there (removed while open): refused.
+    fs::create_directory(dir / "gone");
+    const FileDescriptor gone(::open((dir / "gone").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(gone.isOpen());
+    fs::remove(dir / "gone");
+    EXPECT_FALSE(writeFileAtomicallyIn(gone.get(), "x", "x"));
     fs::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,14 +22,14 @@
 namespace tarvo::foundation {
 namespace {
 
-TEST(Paths, EnsureDirectoryMakesAPrivateFolderAndRefusesSomeoneElses) {
+TEST(Paths, AMissingFolderIsMadePrivateAndSomeoneElsesIsRefused) {
     testing::TemporaryHome home;
     const std::string mine = home.path() + "/a/b";
-    ASSERT_TRUE(ensureDirectory(mine));
+    ASSERT_TRUE(openCheckedDirectory(mine, /*create=*/true).isOpen());
     struct stat info {};
     ASSERT_EQ(::stat(mine.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(ensureDirectory(mine));  // already there
+    EXPECT_TRUE(findPrivateDirectory(mine, /*create=*/true).folder.isOpen());  // already there
 
     // A folder made in advance by another user, directly or behind a link, is not ours to fill.
     const std::string theirs = home.path() + "/theirs";
@@ -39,10 +40,10 @@ TEST(Paths, EnsureDirectoryMakesAPrivateFolderAndRefusesSomeoneElses) {
         std::filesystem::remove(theirs);
         std::filesystem::create_directory_symlink("/", theirs);  // owned by root
     }
-    EXPECT_FALSE(ensureDirectory(theirs));
+    EXPECT_FALSE(openCheckedDirectory(theirs, /*create=*/true).isOpen());
     const std::string link = home.path() + "/link";
     std::filesystem::create_directory_symlink(theirs, link);
-    EXPECT_FALSE(ensureDirectory(link));
+    EXPECT_FALSE(openCheckedDirectory(link, /*create=*/true).isOpen());
 }
 
 // A folder that group or others can write lets another user delete, replace or plant the files in it: it
@@ -75,7 +76,7 @@ TEST(Paths, FoldersOthersCanWriteOrOwnAreRefusedWithTheReasonAndTheFix) {
             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
         }
         LogCapture log;
-        EXPECT_EQ(ensureDirectory(folder), c.usable);
+        EXPECT_EQ(openCheckedDirectory(folder, /*create=*/true).isOpen(), c.usable);
         if (c.usable) {
             EXPECT_TRUE(log.lines().empty());
             continue;
@@ -253,7 +254,7 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
         const std::string path = c.build(base);
         const bool existed = fs::exists(fs::symlink_status(path));
         LogCapture log;
-        EXPECT_EQ(ensureDirectory(path), c.usable);
+        EXPECT_EQ(openCheckedDirectory(path, /*create=*/true).isOpen(), c.usable);
         if (c.usable) {
             EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
             // The very folder the kernel finds at the path, not merely some folder.
@@ -278,7 +279,7 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
             EXPECT_TRUE(log.contains(fragment)) << fragment << "\n" << log.lines()[0];
         }
         // The same answer when only looking, as a read does.
-        EXPECT_FALSE(openPrivateDirectory(path, /*create=*/false).isOpen());
+        EXPECT_FALSE(openCheckedDirectory(path, /*create=*/false).isOpen());
     }
 }
 
@@ -294,7 +295,7 @@ TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
         std::string name;
         std::function<std::string(const std::string& base)> build;  // returns the folder's path
         bool asAnotherUser;                                         // root only
-        std::vector<std::string> logged;  // fragments, "<base>" and "<path>" replaced
+        std::vector<std::string> logged;  // fragments, "<base>" and "<path>" replaced; the last ends the line
     };
     const std::vector<Case> cases = {
         {"a data folder of another user's, mode 0700",
@@ -305,12 +306,22 @@ TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
          },
          true,
          {"Folder refused: <path> belongs to another user (uid " + std::to_string(root ? 0 : ::geteuid()),
-          "fix: remove it, or use a folder of your own"}},
+          "fix: remove it, or set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own"}},
         {"a HOME that cannot be made",
          [](const std::string& b) { return b + "/home/.local/share/tarvo"; },
          true,
          {"Folder refused: cannot create <path>: <base>/home cannot be made: Permission denied",
-          "fix: make it yourself (mkdir -p -m 700 <path>), or set TARVO_HOME"}},
+          "fix: set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own"}},
+        {"a folder on the way this user may not pass through",
+         [](const std::string& b) {
+             fs::create_directory(b + "/locked");
+             EXPECT_EQ(::chmod((b + "/locked").c_str(), 0700), 0);  // root's
+             return b + "/locked/data/tarvo";
+         },
+         true,
+         {"Folder refused: <path>: <base>/locked/data: Permission denied, this process may not open it",
+          "fix: give your user access to it, or set TARVO_HOME (TARVO_CACHE for the caches) to a folder of "
+          "your own"}},
         {"a HOME that is a file",
          [](const std::string& b) {
              std::ofstream(b + "/home") << "not a folder";
@@ -318,7 +329,8 @@ TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
          },
          false,
          {"Folder refused: <path>: <base>/home on its way is not a folder",
-          "fix: move it out of the way, or set TARVO_HOME"}},
+          "fix: move it out of the way, or set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your "
+          "own"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,12 +352,16 @@ TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
         });
         look.join();
         EXPECT_FALSE(found.folder.isOpen());
-        for (std::string fragment : c.logged) {
+        for (std::size_t i = 0; i < c.logged.size(); ++i) {
+            std::string fragment = c.logged[i];
             for (const auto& [from, to] :
                  {std::pair<std::string, std::string>{"<path>", path}, {"<base>", base}})
                 for (std::size_t at; (at = fragment.find(from)) != std::string::npos;)
                     fragment.replace(at, from.size(), to);
             EXPECT_NE(found.problem.find(fragment), std::string::npos) << fragment << "\n" << found.problem;
+            if (i + 1 == c.logged.size()) {
+                EXPECT_TRUE(found.problem.ends_with(fragment)) << "not the whole fix\n" << found.problem;
+            }
         }
     }
 }
@@ -552,6 +568,63 @@ TEST(Paths, ThreadsShareTheKeptFolders) {
         });
     }
     for (auto& thread : threads) thread.join();
+}
+
+// A folder kept for one user is not handed to another as it stands: the folders on its way were judged for
+// the first, and may belong to neither the second nor root. Here the folder was given to the second user
+// since, but its parent is still the first's, who could swap it.
+TEST(Paths, AFolderKeptForOneUserIsJudgedAgainForAnother) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as two users and give a folder away";
+    testing::TemporaryHome home;
+    constexpr uid_t kFirst = 65534, kSecond = 65533;
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+    const std::string parent = home.path() + "/first";
+    const std::string data = parent + "/tarvo";
+    ASSERT_TRUE(std::filesystem::create_directories(data));
+    ASSERT_EQ(::chown(parent.c_str(), kFirst, kFirst), 0);
+    ASSERT_EQ(::chown(data.c_str(), kFirst, kFirst), 0);
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    // The raw call changes this thread's user only; root's capabilities come back with uid 0.
+    const auto openAs = [&](uid_t user, std::string& problem) {
+        bool open = false;
+        std::thread look([&] {
+            ASSERT_EQ(::syscall(SYS_setresuid, -1, user, -1), 0);
+            open = openCheckedDirectory(data, /*create=*/false, &problem).isOpen();
+            ASSERT_EQ(::syscall(SYS_setresuid, -1, 0, -1), 0);
+        });
+        look.join();
+        return open;
+    };
+    std::string problem;
+    ASSERT_TRUE(openAs(kFirst, problem)) << problem;
+    ASSERT_EQ(::chown(data.c_str(), kSecond, kSecond), 0);
+    EXPECT_FALSE(openAs(kSecond, problem));
+    EXPECT_NE(problem.find(parent + " on its way belongs to another user (uid 65534"), std::string::npos)
+        << problem;
+}
+
+// Threads listing the same open folder side by side each see every name: the kept folder is shared, and
+// the stores in it list it to prune their copies and sweep their temporaries.
+TEST(Paths, ThreadsListingOneFolderEachSeeEveryName) {
+    testing::TemporaryHome home;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 600; ++i) {
+        expected.push_back("entry-" + std::to_string(1000 + i));
+        std::ofstream(home.path() + "/" + expected.back()) << i;
+    }
+    const CheckedFolder folder = openCheckedDirectory(home.path(), /*create=*/false);
+    ASSERT_TRUE(folder.isOpen());
+    std::atomic<int> short_{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2500; ++i) {
+                if (folderEntryNames(folder.get()) != expected) ++short_;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(short_.load(), 0) << "listings that missed names, of 5000";
 }
 
 }  // namespace

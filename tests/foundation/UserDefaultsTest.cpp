@@ -459,6 +459,8 @@ bool hasTemporaryFile(const std::string& dir) {
 // it, and reports each finished write through a pipe. Killed at any moment, it must leave a whole file.
 TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
     const auto payload = [](int n) { return std::string(200000 + n, static_cast<char>('a' + n % 26)); };
+    // This process's first save has swept the folder: only a dead writer's leftovers call for another sweep.
+    ASSERT_TRUE(defaults.set(true, "started"));
     int lastSeen = -1;
     int killedMidWrite = 0;
     for (int round = 0; round < 12; ++round) {
@@ -508,6 +510,66 @@ TEST_F(UserDefaultsTest, aWriterKilledMidWriteLeavesTheOldFileOrTheNewOne) {
         EXPECT_TRUE(name == "defaults.json" || name == ".defaults.json.lock") << name;
     }
     EXPECT_EQ(defaults.object("entry").value()["n"], lastSeen);
+}
+
+// The folder is swept of temporaries at the first save after it is found, and again only when a writer is
+// found dead (its temporary still under the one name every writer uses while holding the lock); a save
+// lists nothing otherwise. Files under other names are never touched.
+TEST_F(UserDefaultsTest, temporariesAreSweptWhenTheFolderIsFoundAndWhenAWriterIsFoundDead) {
+    const auto exists = [&](const std::string& name) {
+        return std::filesystem::exists(home.path() + "/" + name);
+    };
+    const std::vector<std::string> others = {".defaults.json.tm", "defaults.json.tmpX", ".a.json.tmpABCDEF",
+                                             ".defaults.json.lock.tmp"};
+    for (const auto& name : others) writeFile(home.path() + "/" + name, "someone else's");
+    // Left by a writer of an earlier version (which named its temporaries at random) that died.
+    writeFile(home.path() + "/.defaults.json.tmpAbC123", "a dead writer's");
+    ASSERT_TRUE(defaults.set("1", "a"));
+    EXPECT_FALSE(exists(".defaults.json.tmpAbC123"));
+
+    // Not a dead writer's as far as this process can tell: a save does not list the folder for it.
+    writeFile(home.path() + "/.defaults.json.tmpLater1", "not looked for");
+    ASSERT_TRUE(defaults.set("2", "a"));
+    EXPECT_TRUE(exists(".defaults.json.tmpLater1"));
+
+    // What a writer that died mid-write leaves: the next save finds it dead, sweeps, and saves.
+    writeFile(home.path() + "/.defaults.json.tmp", R"({"a":"half)");
+    ASSERT_TRUE(defaults.set("3", "a"));
+    EXPECT_FALSE(exists(".defaults.json.tmp"));
+    EXPECT_FALSE(exists(".defaults.json.tmpLater1"));
+    EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"a", "3"}}));
+    for (const auto& name : others) EXPECT_EQ(readFile(home.path() + "/" + name), "someone else's") << name;
+
+    // Another folder found at the path (the old one moved away): swept again at its first save.
+    writeFile(home.path() + "/.defaults.json.tmpLater2", "a dead writer's");
+    std::filesystem::rename(home.path(), home.path() + ".moved");
+    std::filesystem::create_directory(home.path());
+    ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
+    std::filesystem::rename(home.path() + ".moved/.defaults.json.tmpLater2",
+                            home.path() + "/.defaults.json.tmpLater2");
+    std::filesystem::remove_all(home.path() + ".moved");
+    ASSERT_TRUE(defaults.set("5", "a"));
+    EXPECT_FALSE(exists(".defaults.json.tmpLater2"));
+}
+
+TEST_F(UserDefaultsTest, aStoreThatOnlyReadsSweepsWhatADeadWriterLeftWhenItFindsTheFolder) {
+    const auto exists = [&](const std::string& name) {
+        return std::filesystem::exists(home.path() + "/" + name);
+    };
+    writeFile(home.path() + "/defaults.json", R"({"a":"1"})");
+    // Nothing to sweep: a reader makes nothing, not even the lock file.
+    EXPECT_EQ(defaults.string("a"), "1");
+    EXPECT_FALSE(exists(".defaults.json.lock"));
+
+    // The next process start: a store that only reads finds what a writer left when it died, and sweeps it.
+    writeFile(home.path() + "/.defaults.json.tmp", R"({"a":"half)");
+    writeFile(home.path() + "/.defaults.json.tmpAbC123", "a dead writer's");
+    writeFile(home.path() + "/.a.json.tmp", "another store's");
+    UserDefaults next("defaults.json");
+    EXPECT_EQ(next.string("a"), "1");
+    EXPECT_FALSE(exists(".defaults.json.tmp"));
+    EXPECT_FALSE(exists(".defaults.json.tmpAbC123"));
+    EXPECT_TRUE(exists(".a.json.tmp"));
 }
 
 }  // namespace

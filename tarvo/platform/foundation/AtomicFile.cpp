@@ -42,12 +42,12 @@ std::string atomicTemporaryPrefix(const std::string& fileName) {
     return "." + fileName + ".tmp";
 }
 
-bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents, mode_t mode,
-                           bool durable) {
-    if (name.empty() || name.find('/') != std::string::npos) return false;
-    std::string temporary;
-    const int fd = openTemporaryFileIn(folder, name, temporary);
-    if (fd < 0) return false;
+namespace {
+
+// Fills the temporary file `temporary` (open as `fd`, which this closes) and renames it over `name`; removes
+// it when any step fails.
+bool finishReplace(int folder, const std::string& name, int fd, const std::string& temporary,
+                   std::string_view contents, mode_t mode, bool durable) {
     bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && (!durable || ::fsync(fd) == 0);
     // The close itself can report a late write error.
     written = ::close(fd) == 0 && written;
@@ -59,16 +59,39 @@ bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode, bool durable) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return false;
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return false;
-    const bool written = writeFileAtomicallyIn(folder, name, contents, mode, durable);
-    ::close(folder);
-    return written;
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+bool writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents, mode_t mode,
+                           bool durable) {
+    if (!isPlainName(name)) return false;
+    std::string temporary;
+    const int fd = openTemporaryFileIn(folder, name, temporary);
+    if (fd < 0) return false;
+    return finishReplace(folder, name, fd, temporary, contents, mode, durable);
+}
+
+bool writeFileAtomicallyHoldingLock(int folder, const std::string& name, std::string_view contents,
+                                    const std::function<void()>& clearLeftovers, mode_t mode) {
+    if (!isPlainName(name)) return false;
+    // No live writer can own this name while the lock is held: whatever stands there is a dead one's.
+    std::string temporary = atomicTemporaryPrefix(name);
+    const auto open = [&] {
+        return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+    };
+    int fd = open();
+    if (fd < 0 && errno == EEXIST) {
+        clearLeftovers();
+        fd = open();
+        // Still taken (by something that cannot be removed, such as a folder): any free name will do.
+        if (fd < 0 && errno == EEXIST) fd = openTemporaryFileIn(folder, name, temporary);
+    }
+    if (fd < 0) return false;
+    return finishReplace(folder, name, fd, temporary, contents, mode, /*durable=*/true);
 }
 
 }  // namespace tarvo::foundation

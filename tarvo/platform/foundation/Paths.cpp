@@ -59,6 +59,9 @@ std::string cachesDirectory() {
 
 namespace {
 
+// What to do when the folder cannot be reached or made where it is asked for.
+constexpr const char* kElsewhere = "set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own";
+
 // Why a folder with `info` (at `path`) must not hold the library's files, for a process running as `me`.
 std::string ownFolderProblem(const struct stat& info, const std::string& path, uid_t me) {
     if (!S_ISDIR(info.st_mode)) return "Folder refused: " + path + " is not a folder";
@@ -66,17 +69,13 @@ std::string ownFolderProblem(const struct stat& info, const std::string& path, u
     // advance, or reached through their link) is theirs to fill.
     if (info.st_uid != me)
         return "Folder refused: " + path + " belongs to another user (uid " + std::to_string(info.st_uid) +
-               ", this process runs as uid " + std::to_string(me) +
-               "); fix: remove it, or use a folder of your own";
+               ", this process runs as uid " + std::to_string(me) + "); fix: remove it, or " + kElsewhere;
     // Whoever can write the folder can delete our files, or put theirs (or a link) in their place.
     if (info.st_mode & (S_IWGRP | S_IWOTH))
         return "Folder refused: " + path + ": group or others can write it (mode " + octal(info.st_mode) +
                "), so another user could replace its files; fix: chmod 700 " + path;
     return "";
 }
-
-// What to do when the folder cannot be reached or made where it is asked for.
-constexpr const char* kElsewhere = "set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own";
 
 // A folder at or on the way to `path` (`where`) that cannot be opened or looked at: `error` says why.
 std::string failure(const std::string& path, const std::string& where, int error) {
@@ -203,9 +202,10 @@ PrivateDirectory findPrivateDirectory(const std::string& path, bool create) {
                 madeHere = true;
             } else if (errno != EEXIST) {
                 const int error = errno;
+                // No "make it yourself": the same mkdir fails for this user, and one made as root is root's
+                // and refused on the next save.
                 return refused("Folder refused: cannot create " + path + ": " + where +
-                               " cannot be made: " + std::strerror(error) +
-                               "; fix: make it yourself (mkdir -p -m 700 " + path + "), or " + kElsewhere);
+                               " cannot be made: " + std::strerror(error) + "; fix: " + kElsewhere);
             }
             entry =
                 FileDescriptor(::openat(parent.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -260,7 +260,7 @@ namespace {
 // Folders openCheckedDirectory has found, each with what it was found as.
 struct KeptFolder {
     std::string path;
-    uid_t user;
+    uid_t user;  // who found it: the way was judged for this user
     std::shared_ptr<const FileDescriptor> folder;
 };
 
@@ -280,13 +280,14 @@ KeptFolders& keptFolders() {
 constexpr std::size_t kMaxKeptFolders = 4;
 
 // Whether the folder kept for `path` can still be used as it was checked, by this process's user `me`. A
-// folder removed (no links left), given away or opened up to others is not; nor is one the path no longer
-// leads to (moved, or swapped for another or for a link): the path is walked again.
+// folder given away or opened up to others is not; nor is one the path no longer leads to (removed, moved, or
+// swapped for another or for a link; the kept descriptor holds its inode, so no new folder shares it): the
+// path is walked again. Nor is one found for another user: the folders on its way were judged as theirs or
+// root's, and may be neither for `me`, even when the folder itself has been given to `me` since.
 bool stillUsable(const KeptFolder& kept, uid_t me) {
     if (kept.user != me) return false;
     struct stat info {};
-    if (::fstat(kept.folder->get(), &info) != 0 || info.st_nlink == 0 ||
-        !ownFolderProblem(info, kept.path, me).empty())
+    if (::fstat(kept.folder->get(), &info) != 0 || !ownFolderProblem(info, kept.path, me).empty())
         return false;
     struct stat there {};
     return ::stat(kept.path.c_str(), &there) == 0 && there.st_dev == info.st_dev &&
@@ -338,21 +339,15 @@ void setCheckedDirectoryHookForTesting(std::function<void(const std::string& pat
     kept.hook = std::move(hook);
 }
 
-FileDescriptor openPrivateDirectory(const std::string& path, bool create) {
-    PrivateDirectory found = findPrivateDirectory(path, create);
-    if (!found.problem.empty()) log(found.problem);
-    return std::move(found.folder);
-}
-
 std::vector<std::string> folderEntryNames(int folder) {
     std::vector<std::string> names;
-    // The listing owns (and closes) a descriptor of its own, so the caller's stays open.
-    FileDescriptor copy(::dup(folder));
-    if (!copy.isOpen()) return names;
-    DIR* listing = ::fdopendir(copy.get());
+    // Listed through a descriptor of its own, opened anew: a dup() would share the caller's position in the
+    // folder with every other thread listing it, and each would miss what the other read.
+    FileDescriptor own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!own.isOpen()) return names;
+    DIR* listing = ::fdopendir(own.get());
     if (!listing) return names;
-    copy.release();
-    ::rewinddir(listing);
+    own.release();
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
@@ -360,10 +355,6 @@ std::vector<std::string> folderEntryNames(int folder) {
     ::closedir(listing);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool ensureDirectory(const std::string& path) {
-    return openPrivateDirectory(path, /*create=*/true).isOpen();
 }
 
 }  // namespace tarvo::foundation

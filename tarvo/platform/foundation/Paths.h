@@ -16,19 +16,15 @@ std::string dataDirectory();
 // The library's caches folder: $TARVO_CACHE, else $XDG_CACHE_HOME/tarvo, else ~/.cache/tarvo.
 std::string cachesDirectory();
 
-// Opens the library folder at `path` (made first, with its parents, when `create` and it is missing; mode
-// 0700 for those it makes) and returns it open; not open when it is missing, cannot be made, or is
-// refused. Refused is a folder that belongs to another user or that group or others can write, and one
+// Finds the library folder at `path` (made first, with its parents, when `create` and it is missing; mode
+// 0700 for those it makes) and returns it open in `folder`; not open when it is missing, cannot be made, or
+// is refused. Refused is a folder that belongs to another user or that group or others can write, and one
 // whose way from the root passes through a folder of another user than us or root, a folder group or
 // others can write without the sticky bit, or a link of another user: each would let someone else
 // delete, replace or plant the files in it, or swap the folder itself for another. Links on the way are
 // followed as the kernel does and what they lead to is checked the same way; the checks are made on the
-// opened folders themselves. A refusal or a failure to make it is logged in one line naming the folder,
-// the reason and the fix; a folder merely missing is not.
-FileDescriptor openPrivateDirectory(const std::string& path, bool create);
-
-// As openPrivateDirectory, with the refusal handed back instead of logged: `problem` is the line that
-// would be logged, empty when the folder is open or merely missing.
+// opened folders themselves. A refusal or a failure to make it is handed back in `problem`, one line naming
+// the folder, the reason and the fix; `problem` is empty when the folder is open or merely missing.
 struct PrivateDirectory {
     FileDescriptor folder;
     std::string problem;
@@ -42,12 +38,15 @@ class CheckedFolder {
     explicit CheckedFolder(std::shared_ptr<const FileDescriptor> folder) : folder_(std::move(folder)) {}
     bool isOpen() const { return folder_ && folder_->isOpen(); }
     int get() const { return folder_ ? folder_->get() : -1; }
+    // Stands for this finding of the folder without holding it open. A folder found again (once the kept
+    // one could no longer be used) is another finding, even at the same path.
+    std::weak_ptr<const void> finding() const { return folder_; }
 
   private:
     std::shared_ptr<const FileDescriptor> folder_;
 };
 
-// As openPrivateDirectory (a refusal is logged), but the folder is kept open for the whole process and
+// As findPrivateDirectory, with a refusal logged, and the folder is kept open for the whole process and
 // handed out again for the same path without walking it, for as long as it can still be used: it has not
 // been removed, it still belongs to this process's user (who has not changed) and neither group nor others
 // can write it, and the path, looked up by the kernel, still leads to it. Otherwise the path is walked and
@@ -66,8 +65,5 @@ std::string privateDirectoryProblem(int folder, const std::string& path);
 
 // The names in the open folder `folder`, "." and ".." left out, in ascending order.
 std::vector<std::string> folderEntryNames(int folder);
-
-// Makes the folder as openPrivateDirectory does; true when it exists afterwards and is not refused.
-bool ensureDirectory(const std::string& path);
 
 }  // namespace tarvo::foundation

@@ -103,6 +103,25 @@ void removeStaleTemporaries(int folder, const std::string& prefix) {
     for (const auto& name : namesStartingWith(folder, prefix)) ::unlinkat(folder, name.c_str(), 0);
 }
 
+// The store's lock file in the open folder, taken; closed (invalid) with one log line when it cannot be used.
+// A link in its place is refused, not followed: following it would create a file wherever it points.
+FileDescriptor takeLock(int folder, const std::string& dir, const std::string& fileName) {
+    const std::string lockName = "." + fileName + ".lock";
+    FileDescriptor lockFile(
+        ::openat(folder, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    struct stat lockInfo {};
+    if (lockFile.get() < 0 || ::fstat(lockFile.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+        std::string reason = "not a regular file";
+        if (lockFile.get() < 0) reason = errno == ELOOP ? "it is a link; remove it" : std::strerror(errno);
+        log("UserDefaults: cannot use the lock file", dir + "/" + lockName + ":", reason);
+        return {};
+    }
+    while (::flock(lockFile.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return {};
+    }
+    return lockFile;
+}
+
 // "20261213T092001.123456Z": when a copy was made, for whoever reads its name.
 std::string timestampNow() {
     const auto now = std::chrono::system_clock::now();
@@ -221,7 +240,28 @@ nlohmann::json UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
     const CheckedFolder folder = openCheckedDirectory(dataDirectory(), /*create=*/false);
     if (!folder.isOpen()) return nlohmann::json::object();
+    if (isNewFinding(folder)) sweepDeadWriters(folder, /*lockHeld=*/false);
     return readStore(folder.get(), fileName_).object;
+}
+
+bool UserDefaults::isNewFinding(const CheckedFolder& folder) const {
+    return swept_.owner_before(folder.finding()) || folder.finding().owner_before(swept_);
+}
+
+// What a writer that died (in this process or another, of this version or an earlier one) left is swept once
+// when the store first finds its folder, reads included, so no temporary outlives the next process start that
+// uses the store, and again whenever a save finds a dead writer. Live writers' temporaries exist only while
+// they hold the lock, so the sweep takes it, unless the caller holds it already; when there is nothing to
+// sweep, a reader takes no lock.
+void UserDefaults::sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) const {
+    const std::string prefix = atomicTemporaryPrefix(fileName_);
+    FileDescriptor lockFile;
+    if (!lockHeld && !namesStartingWith(folder.get(), prefix).empty()) {
+        lockFile = takeLock(folder.get(), dataDirectory(), fileName_);
+        if (!lockFile.isOpen()) return;
+    }
+    if (lockHeld || lockFile.isOpen()) removeStaleTemporaries(folder.get(), prefix);
+    swept_ = folder.finding();
 }
 
 std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const {
@@ -267,21 +307,9 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     // Everything below is done relative to this folder, once it has passed the checks.
     const CheckedFolder folder = openCheckedDirectory(dir, /*create=*/true);
     if (!folder.isOpen()) return false;
-    // Read, change and write under one lock so writers in other processes lose nothing. A link in the lock
-    // file's place is refused, not followed: following it would create a file wherever it points.
-    const std::string lockName = "." + fileName_ + ".lock";
-    FileDescriptor lockFile(::openat(folder.get(), lockName.c_str(),
-                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-    struct stat lockInfo {};
-    if (lockFile.get() < 0 || ::fstat(lockFile.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
-        std::string reason = "not a regular file";
-        if (lockFile.get() < 0) reason = errno == ELOOP ? "it is a link; remove it" : std::strerror(errno);
-        log("UserDefaults: cannot use the lock file", dir + "/" + lockName + ":", reason);
-        return false;
-    }
-    while (::flock(lockFile.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
+    // Read, change and write under one lock so writers in other processes lose nothing.
+    const FileDescriptor lockFile = takeLock(folder.get(), dir, fileName_);
+    if (!lockFile.isOpen()) return false;
     StoredFile stored = readStore(folder.get(), fileName_);
     // Changed in place: a copy of a large table would cost as much as parsing it.
     nlohmann::json& all = stored.object;
@@ -315,8 +343,11 @@ bool UserDefaults::updateDiscarding(const std::string& key,
                            "before a fresh value replaces it"))
             return false;
     }
-    removeStaleTemporaries(folder.get(), atomicTemporaryPrefix(fileName_));
-    if (!writeFileAtomicallyIn(folder.get(), fileName_, text, 0600)) {
+    // Under the lock every writer of this store uses one temporary name, so a file under that name is one a
+    // writer left when it died: only then is the folder swept again.
+    if (isNewFinding(folder)) sweepDeadWriters(folder, /*lockHeld=*/true);
+    const auto sweep = [&] { sweepDeadWriters(folder, /*lockHeld=*/true); };
+    if (!writeFileAtomicallyHoldingLock(folder.get(), fileName_, text, sweep, 0600)) {
         log("UserDefaults: cannot write", dir + "/" + fileName_);
         return false;
     }

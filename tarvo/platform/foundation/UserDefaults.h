@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 namespace tarvo::foundation {
+
+class CheckedFolder;
 
 // Persistent key-value settings: one JSON object in a file of the library's data folder.
 // Every read goes to the file, so changes made by another process are seen at once. Every change
@@ -19,7 +22,7 @@ namespace tarvo::foundation {
 // value it cannot use (see updateDiscarding) keeps the file the same way first. A change that would make the
 // file larger than 16 MiB is refused with one log line, and the file stays as it was.
 // A data folder that another user owns or that group or others can write is neither read nor written
-// (reads are empty, changes fail), as if it could not be made: see openPrivateDirectory.
+// (reads are empty, changes fail), as if it could not be made: see findPrivateDirectory.
 // Safe to use from several threads; changes from several processes are serialised with a lock file.
 class UserDefaults {
   public:
@@ -65,6 +68,11 @@ class UserDefaults {
   private:
     std::string fileName_;
     mutable std::mutex mutex_;
+    // The finding of the data folder whose dead writers' temporaries were last swept.
+    mutable std::weak_ptr<const void> swept_;
+
+    bool isNewFinding(const CheckedFolder& folder) const;
+    void sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) const;
 };
 
 }  // namespace tarvo::foundation
