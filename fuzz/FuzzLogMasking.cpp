@@ -1,11 +1,13 @@
 // The log scrub over arbitrary text, against the rule stated on its own: a card number is a whole run
 // of 13 to 19 digits, or whole groups in a card's shape joined by one kind of separator and standing at
-// an edge of their chain of groups, that passes the Luhn check and lies in a network's issuer range with
-// a length it issues. The scrub hides exactly the digits between the first six and the last four of
-// every card number, and changes nothing else (each hidden digit becomes one asterisk).
+// an edge of their chain of groups or between neighbours that are not groups of four, that passes the
+// Luhn check and lies in a network's issuer range with a length it issues. The scrub hides exactly the digits
+// between the first six and the last four of every card number, and changes nothing else (each hidden digit
+// becomes one asterisk).
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -20,7 +22,7 @@ namespace {
 // digits of every script; blanks are the space separators, tab, the dash punctuation, the minus sign,
 // the zero-width space, the word joiners and the soft hyphen, and the JSON escapes of any of them ("\t",
 // "\u00a0"); a mark is ".", "/" (full-width ones too), "+" or the percent escape of a blank ("%20").
-// The hex digits of an escape are no digits.
+// The hex digits of an escape are no digits; a "%" before anything but "20" is a character like any other.
 struct Character {
     enum Kind { other, digit, blank, mark } kind = other;
     UChar32 code = -1;  // of a digit or mark; negative for bytes that are no well-formed UTF-8
@@ -69,9 +71,8 @@ std::vector<Character> charactersOf(std::string_view text) {
             i += 6;
             continue;
         }
-        if (text[at] == '%' && hex(text, at + 1, 2) >= 0) {
-            const bool blank = hex(text, at + 1, 2) == 0x20;
-            out.push_back({blank ? Character::mark : Character::other, blank ? '%' : -1, text.substr(at, 3)});
+        if (text.substr(at, 3) == "%20") {
+            out.push_back({Character::mark, '%', text.substr(at, 3)});
             i += 3;
             continue;
         }
@@ -125,17 +126,19 @@ std::vector<Digit> digitsMatching(const std::vector<Character>& input, std::stri
 struct Group {
     std::size_t first;  // digit index
     std::size_t length;
+    std::size_t word;       // how many ASCII letters and digits stand right before it, escapes not counted
     std::u32string joiner;  // empty: starts a chain; U"b": blanks; else the one mark
     bool afterLetter;       // the character just before it is an ASCII letter
 };
 
 std::vector<Group> groupsOf(const std::vector<Character>& input) {
     std::vector<Group> groups;
-    std::size_t digitIndex = 0;
+    std::size_t digitIndex = 0, characterIndex = 0;
     std::vector<const Character*> between;
     bool sawDigit = false;
     const Character* previous = nullptr;
     for (const auto& c : input) {
+        const std::size_t index = characterIndex++;
         if (c.kind != Character::digit) {
             between.push_back(&c);
             previous = &c;
@@ -150,7 +153,11 @@ std::vector<Group> groupsOf(const std::vector<Character>& input) {
             if (sawDigit && allBlanks) joiner = U"b";
             if (sawDigit && between.size() == 1 && between[0]->kind == Character::mark)
                 joiner = std::u32string(1, static_cast<char32_t>(between[0]->code));
-            groups.push_back({digitIndex, 1, joiner, previous != nullptr && previous->letter});
+            std::size_t word = 0;
+            while (word < index && input[index - word - 1].bytes.size() == 1 &&
+                   std::isalnum(static_cast<unsigned char>(input[index - word - 1].bytes[0])) != 0)
+                ++word;
+            groups.push_back({digitIndex, 1, word, joiner, previous != nullptr && previous->letter});
         }
         sawDigit = true;
         between.clear();
@@ -180,19 +187,24 @@ struct Issuer {
 
 const std::vector<Issuer>& issuers() {
     static const std::vector<Issuer> table = {
-        {"4", "4", {13, 16, 19}},                        // Visa
-        {"51", "55", {16}},                              // Mastercard
-        {"2221", "2720", {16}},                          // Mastercard, 2-series
-        {"34", "34", {15}},                              // American Express
-        {"37", "37", {15}},                              // American Express
-        {"6011", "6011", {16, 17, 18, 19}},              // Discover
-        {"644", "649", {16, 17, 18, 19}},                // Discover
-        {"65", "65", {16, 17, 18, 19}},                  // Discover
-        {"300", "305", {14, 15, 16, 17, 18, 19}},        // Diners Club
-        {"3095", "3095", {14, 15, 16, 17, 18, 19}},      // Diners Club
-        {"36", "36", {14, 15, 16, 17, 18, 19}},          // Diners Club
-        {"38", "39", {14, 15, 16, 17, 18, 19}},          // Diners Club
-        {"3528", "3589", {16, 17, 18, 19}},              // JCB
+        {"4", "4", {13, 16, 19}},                    // Visa
+        {"51", "55", {16}},                          // Mastercard
+        {"2221", "2720", {16}},                      // Mastercard, 2-series
+        {"34", "34", {15}},                          // American Express
+        {"37", "37", {15}},                          // American Express
+        {"6011", "6011", {16, 17, 18, 19}},          // Discover
+        {"644", "649", {16, 17, 18, 19}},            // Discover
+        {"65", "65", {16, 17, 18, 19}},              // Discover
+        {"300", "305", {14, 15, 16, 17, 18, 19}},    // Diners Club
+        {"3095", "3095", {14, 15, 16, 17, 18, 19}},  // Diners Club
+        {"36", "36", {14, 15, 16, 17, 18, 19}},      // Diners Club
+        {"38", "39", {14, 15, 16, 17, 18, 19}},      // Diners Club
+        {"3528", "3589", {16, 17, 18, 19}},          // JCB
+        {"3088", "3094", {16}},                      // JCB
+        {"3096", "3102", {16}},
+        {"3112", "3120", {16}},
+        {"3158", "3159", {16}},
+        {"3337", "3349", {16}},
         {"62", "62", {16, 17, 18, 19}},                  // UnionPay
         {"5018", "5018", {13, 14, 15, 16, 17, 18, 19}},  // Maestro
         {"5020", "5020", {13, 14, 15, 16, 17, 18, 19}},
@@ -258,6 +270,10 @@ void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Group>& groups,
         std::size_t chainEnd = chainStart + 1;  // past its last group
         while (chainEnd < groups.size() && !groups[chainEnd].joiner.empty()) ++chainEnd;
         const bool identifier = groups[chainStart].afterLetter;
+        // A group's width: its digits, and for a chain that starts in a word the whole word ("DE44").
+        const auto width = [&](std::size_t g) {
+            return groups[g].length + (g == chainStart && identifier ? groups[g].word : 0);
+        };
         std::vector<bool> cardEndsAt(groups.size(), false);
         for (std::size_t i = chainStart; i < chainEnd; ++i) {
             const std::size_t length = groups[i].length;
@@ -281,8 +297,12 @@ void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Group>& groups,
                     continue;
                 const bool startsChain =
                     i == chainStart || cardEndsAt[i - 1] || (!identifier && groups[i].joiner != kind);
-                const bool endsChain = !identifier && (j + 1 == chainEnd || groups[j + 1].joiner != kind);
-                if (!startsChain && !endsChain) continue;
+                const bool lastOfKind = j + 1 == chainEnd || groups[j + 1].joiner != kind;
+                const bool endsChain = !identifier && lastOfKind;
+                // Between a group that is no four and the chain's end, a change of separator or another
+                // group that is no four.
+                const bool between = i > chainStart && width(i - 1) != 4 && (lastOfKind || width(j + 1) != 4);
+                if (!startsChain && !endsChain && !between) continue;
                 card(groups[i].first, total);
                 cardEndsAt[j] = true;
             }

@@ -147,7 +147,7 @@ class LogLineGenerator {
         std::size_t digits;  // of the card
     };
 
-    static constexpr std::array<std::string_view, 22> kCardShapes = {
+    static constexpr std::array<std::string_view, 25> kCardShapes = {
         "bare",
         "blanks",
         "dashes",
@@ -170,6 +170,9 @@ class LogLineGenerator {
         "in JSON",
         "full-width digits",
         "network's own groups",
+        "after a word ending in a digit",
+        "between a time and an expiry",
+        "after a percent",
     };
 
     CardLine cardLine(std::size_t shape) {
@@ -179,6 +182,7 @@ class LogLineGenerator {
             "6011111111111117", "6011000990139424", "30569309025904",   "38520000023237",
             "3530111333300000", "3566002020360505", "6200000000000005", "6759649826438453",
             "2200000000000004", "4000000000000002", "4000000000000119", "5500005555555559",
+            "3088000000000017",
         };
         const std::string card = kCards[pick(std::size(kCards))];
         const auto grouped = [&](std::string_view separator) {
@@ -272,6 +276,28 @@ class LogLineGenerator {
                 break;
             case 20:
                 for (char c : card) printed += std::string("\xEF\xBC") + static_cast<char>(0x90 + (c - '0'));
+                break;
+            case 22: {
+                static const char* const kTails[] = {"card1 ", "TLSv1 ", "v2 ", "id7 "};
+                before = kTails[pick(std::size(kTails))];
+                if (pick(2) == 0) {  // a trace id: sixteen hex digits, the last one a digit
+                    before = "trace ";
+                    for (int n = 0; n < 15; ++n) before += "0123456789abcdef"[pick(16)];
+                    before += digits(1) + " ";
+                }
+                printed = grouped(pick(2) == 0 ? " " : "-");
+                after = " ok";
+                break;
+            }
+            case 23:
+                before = time() + " ";
+                printed = grouped(" ");
+                after = " 12/29";
+                break;
+            case 24:
+                before = pick(2) == 0 ? "WHERE pan LIKE '%" : "swipe raw=%B";
+                printed = card;
+                after = before[0] == 'W' ? "%'" : "^DOE/JANE^2912";
                 break;
             default:
                 // Amex as 4-6-5 and Diners as 4-6-4; the others in fours and a blank.

@@ -228,8 +228,9 @@ TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
              // Luhn-valid, but in no issuer's range, or of a length the issuer does not issue.
              "order 1234567812345670 and 9900000000000002",
              "amex of sixteen 3700000000000007, visa of fifteen 411111111111116",
-             // The card's groups with more of the same on both sides: an identifier, not a card.
-             "batch 12 4111 1111 1111 1111 77",
+             // The card's groups inside a longer chain of fours: a hex dump, not a card.
+             "dump 3132 4111 1111 1111 1111 3334",
+             "dump 31 4111 1111 1111 1111 3334 35",
              // An IBAN: its groups of four follow the check digits inside the country's letters.
              "transfer to DE44 6200 0000 0000 0000 05 today",
              // Hex dumps, UUIDs, ISBNs, phone numbers, an id then a date and a time.
@@ -259,6 +260,8 @@ TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
         // Or at its end, after a count.
         {"qty 2 4111 1111 1111 1111 ok", "qty 2 4111 11** **** 1111 ok"},
         {"qty 2 4111-1111-1111-1111", "qty 2 4111-11**-****-1111"},
+        // Or between groups that are not fours, with the same separator on both sides.
+        {"batch 12 4111 1111 1111 1111 77", "batch 12 4111 11** **** 1111 77"},
         // A spaced dash, column blanks, a query string and JSON escapes of a blank.
         {"4111 - 1111 - 1111 - 1111", "4111 - 11** - **** - 1111"},
         {"4111      1111      1111      1111", "4111      11**      ****      1111"},
@@ -281,6 +284,50 @@ TEST(LogMaskingHelpers, ACardIsACardByItsShapeNotByALuckyWindow) {
         {"diners 38520000023237 discover 6011111111111117",
          "diners 385200****3237 discover 601111******1117"},
         {"visa 4222222222222 4111111111111111110", "visa 422222***2222 411111*********1110"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
+}
+
+// Cards beside what a log line often holds right before them: a word ending in a digit, a time, a "%"
+// of a pattern or a card track; and the JCB ranges outside 3528-3589.
+TEST(LogMaskingHelpers, CardsAfterAWordsTailATimeOrAPercentAreMasked) {
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"WHERE pan LIKE '%4111111111111111%'", "WHERE pan LIKE '%411111******1111%'"},
+        {"swipe raw=%B4111111111111111^DOE/JANE^2912", "swipe raw=%B411111******1111^DOE/JANE^2912"},
+        {"like '%5500005555555559' or '%3530111333300000'",
+         "like '%550000******5559' or '%353011******0000'"},
+        {"card 3088000000000017 ok", "card 308800******0017 ok"},
+        {"jcb 3094000000000001 3096000000000009 3102000000000001",
+         "jcb 309400******0001 309600******0009 310200******0001"},
+        {"jcb 3112000000000009 3120000000000009 3158000000000004",
+         "jcb 311200******0009 312000******0009 315800******0004"},
+        {"jcb 3159000000000003 3337000000000008 3349000000000004",
+         "jcb 315900******0003 333700******0008 334900******0004"},
+        {"card1 4111 1111 1111 1111", "card1 4111 11** **** 1111"},
+        {"TLSv1 4111 1111 1111 1111", "TLSv1 4111 11** **** 1111"},
+        {"v2 4111-1111-1111-1111", "v2 4111-11**-****-1111"},
+        {"trace c758081ce5a6ffd2 4111 1111 1111 1111 ok", "trace c758081ce5a6ffd2 4111 11** **** 1111 ok"},
+        {"16:06:16 4111 1111 1111 1111 12/29", "16:06:16 4111 11** **** 1111 12/29"},
+        // The word before a card is read as written: an escape's letters and digits are none of it.
+        {R"({"t":"\tab1 4111 1111 1111 1111"})", R"({"t":"\tab1 4111 11** **** 1111"})"},
+        {"q=%20a1 4111 1111 1111 1111", "q=%20a1 4111 11** **** 1111"},
+        // Stay as written: an IBAN is printed in fours from its first letter, so its check digits are a
+        // four; a "%" other than "%20" and its hex digits are no card.
+        {"iban DE44 4111 1111 1111 1111 00", "iban DE44 4111 1111 1111 1111 00"},
+        {R"({"t":"\u00a0abc1 4111 1111 1111 1111 ok"})", R"({"t":"\u00a0abc1 4111 1111 1111 1111 ok"})"},
+        {"like '%4111111111111112%'", "like '%4111111111111112%'"},
+        // Luhn-valid, just outside JCB's ranges.
+        {"ids 3087000000000000 3105000000000008 3121000000000008 3336000000000009 3350000000000000",
+         "ids 3087000000000000 3105000000000008 3121000000000008 3336000000000009 3350000000000000"},
+        // A blank beside a dot, a slash or a plus joins nothing.
+        {"4111 .1111 .1111 .1111", "4111 .1111 .1111 .1111"},
+        {"4111. 1111. 1111. 1111", "4111. 1111. 1111. 1111"},
+        {"4111 /1111 /1111 /1111 and 4111+ 1111+ 1111+ 1111",
+         "4111 /1111 /1111 /1111 and 4111+ 1111+ 1111+ 1111"},
     };
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
 }
@@ -455,7 +502,7 @@ TEST(LogMaskingHelpers, AtMostOneOrdinaryLineInAHundredOfEveryShapeIsChanged) {
 // digit of its card but the first six and the last four.
 TEST(LogMaskingHelpers, NoTestCardPrintedInAnyWayStaysInClear) {
     testing::LogLineGenerator generator(20261215);
-    constexpr int kLines = 22000;
+    constexpr int kLines = 25000;
     const auto shapes = testing::LogLineGenerator::kCardShapes.size();
     std::vector<int> clear(shapes), total(shapes);
     int inClear = 0;
@@ -477,8 +524,8 @@ TEST(LogMaskingHelpers, NoTestCardPrintedInAnyWayStaysInClear) {
                                     !(at >= 3 && card.line[at - 3] == '\\' && card.line[at - 2] == 'u') &&
                                     !(at >= 4 && card.line[at - 4] == '\\' && card.line[at - 3] == 'u') &&
                                     !(at >= 5 && card.line[at - 5] == '\\' && card.line[at - 4] == 'u') &&
-                                    !(at >= 1 && card.line[at - 1] == '%') &&
-                                    !(at >= 2 && card.line[at - 2] == '%');
+                                    !(at >= 1 && card.line.compare(at - 1, 3, "%20") == 0) &&
+                                    !(at >= 2 && card.line.compare(at - 2, 3, "%20") == 0);
             if (!fullWidthDigit && !asciiDigit) continue;
             const bool masked = fullWidthDigit ? logged.compare(at, 3, "\uFF0A") == 0 : logged[at] == '*';
             const bool middle = seen >= 6 && seen + 4 < card.digits;

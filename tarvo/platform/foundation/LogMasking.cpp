@@ -99,13 +99,14 @@ long hexAt(std::string_view text, std::size_t i, std::size_t count) {
 }
 
 // An escape read as the character it stands for: a JSON escape ("\t", "\u00a0", as ASCII-only encoders
-// write a blank) or a percent escape ("%20", as a query string writes one). Its hex digits are never
-// digits of a number. Any other escape is "other".
+// write a blank) or "%20" (as a query string writes one); its hex digits are never digits of a number.
+// Any other "%" is a character of its own, and the digits after it count: a "%" in a pattern or a track
+// ("LIKE '%4111…'", "%B4111…") must not hide a card's first digit. No card starts with 20, so "%20"
+// hides none either.
 Unit escapeAt(std::string_view text, std::size_t i) {
     if (text[i] == '%') {
-        const long value = hexAt(text, i + 1, 2);
-        if (value < 0) return {};
-        return {value == 0x20 ? Unit::percent : Unit::other, 0, 0, 3};
+        if (text.substr(i + 1, 2) == "20") return {Unit::percent, 0, 0, 3};
+        return {};
     }
     if (i + 1 >= text.size()) return {};
     if (text[i + 1] == 't') return {Unit::blank, 0, 0, 2};
@@ -227,6 +228,11 @@ constexpr IssuerRange kIssuerRanges[] = {
     {36, 36, 2, lengths(14, 19)},                               // Diners Club
     {38, 39, 2, lengths(14, 19)},                               // Diners Club
     {3528, 3589, 4, k16To19},                                   // JCB
+    {3088, 3094, 4, k16},                                       // JCB
+    {3096, 3102, 4, k16},                                       // JCB
+    {3112, 3120, 4, k16},                                       // JCB
+    {3158, 3159, 4, k16},                                       // JCB
+    {3337, 3349, 4, k16},                                       // JCB
     {62, 62, 2, k16To19},                                       // UnionPay
     {5018, 5018, 4, lengths(13, 19)},                           // Maestro
     {5020, 5020, 4, lengths(13, 19)},                           // Maestro
@@ -312,21 +318,51 @@ bool isCardShaped(const Group* groups, std::size_t count, std::size_t digits) {
     return groups[count - 1].count <= 4;
 }
 
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// How many ASCII letters and digits are glued to the text just before `at`, those of an escape ("\t",
+// "\u00a0", "%20") left out: the word a group of digits at `at` ends.
+std::size_t wordBefore(std::string_view text, std::size_t at) {
+    std::size_t start = at;
+    while (start > 0 && isAsciiLetterOrDigit(text[start - 1])) --start;
+    if (start > 0 && start < at) {
+        if (text[start - 1] == '\\' && text[start] == 't') {
+            start += 1;
+        } else if (text[start - 1] == '\\' && text[start] == 'u' && hexAt(text, start + 1, 4) >= 0) {
+            start += 5;
+        } else if (text[start - 1] == '%' && text.compare(start, 2, "20") == 0) {
+            start += 2;
+        }
+    }
+    return at - std::min(start, at);
+}
+
 // Finds the card numbers of one chain of groups and marks the digits between their first six and last
 // four. A bare run of 13 to 19 digits is one wherever it stands. Groups joined by one kind of separator
 // are one when they have a card's shape and stand at an edge of the chain: at its start, after another
 // card number or where the separator changes kind; or at its end, before a change of kind (an expiry, a
-// year or another card may follow a card; a count or an identifier in the same groups may not stand on
-// both sides of one).
-void maskCardsOfChain(const Group* groups, std::size_t count, const std::vector<Digit>& digits,
-                      std::vector<bool>& endsCard, std::vector<std::uint8_t>& maskedLengths) {
+// year or another card may follow a card). Or between neighbours that are not groups of four: a time, a
+// count, an expiry, a short id or a word's tail ("16:06:16 4111 1111 1111 1111 12/29", "TLSv1 4111 …").
+// A chain of equal groups longer than a card (an IBAN, a hex dump) holds none inside it.
+void maskCardsOfChain(std::string_view text, const Group* groups, std::size_t count,
+                      const std::vector<Digit>& digits, std::vector<bool>& endsCard,
+                      std::vector<std::uint8_t>& maskedLengths) {
     const auto mask = [&](std::size_t first, std::size_t length) {
         if (maskedLengths.empty()) maskedLengths.resize(digits.back().offset + digits.back().length);
         for (std::size_t k = first + 6; k + 4 < first + length; ++k)
             maskedLengths[digits[k].offset] = static_cast<std::uint8_t>(digits[k].length);
     };
-    // A chain that starts inside a word is an identifier: a card may only open it.
+    // A chain that starts inside a word is an identifier: a card may open it, or stand between other
+    // groups than fours.
     const bool identifier = groups[0].inWord;
+    // How wide a group is printed: the first one with the word it ends, so that an IBAN printed in fours
+    // from its first letter ("DE44 6200 …") is a chain of fours.
+    const auto width = [&](std::size_t g) {
+        if (g > 0 || !identifier) return groups[g].count;
+        return groups[0].count + wordBefore(text, digits[groups[0].first].offset);
+    };
     endsCard.assign(count, false);
     for (std::size_t i = 0; i < count; ++i) {
         const Group& start = groups[i];
@@ -343,8 +379,12 @@ void maskCardsOfChain(const Group* groups, std::size_t count, const std::vector<
             total += groups[j].count;
             if (total > kLongestCardNumber) break;
             if (!isCardShaped(&start, j - i + 1, total)) continue;
-            const bool atEnd = !identifier && (j + 1 == count || !(groups[j + 1].before == kind));
-            if (!(atStart || atEnd) || !isCardNumber(&digits[start.first], total)) continue;
+            const bool beforeChange = j + 1 == count || !(groups[j + 1].before == kind);
+            const bool atEnd = !identifier && beforeChange;
+            const auto between = [&] {
+                return i > 0 && width(i - 1) != 4 && (beforeChange || width(j + 1) != 4);
+            };
+            if (!(atStart || atEnd || between()) || !isCardNumber(&digits[start.first], total)) continue;
             mask(start.first, total);
             endsCard[j] = true;
         }
@@ -417,8 +457,8 @@ std::string maskCardNumbersInText(std::string_view text) {
                     ++groups.back().count;
                 } else {
                     Joiner before;
-                    if (inNumber && blanks > 0 && marks == 0) before.kind = Joiner::blanks;
-                    if (inNumber && blanks == 0 && marks == 1) before = mark;
+                    if (inNumber && marks == 0 && blanks > 0) before.kind = Joiner::blanks;
+                    if (inNumber && marks == 1) before = mark;  // alone: see below
                     groups.push_back({before, digits.size(), 1, afterLetter});
                 }
                 digits.push_back({at, unit.length, unit.value});
@@ -452,7 +492,7 @@ std::string maskCardNumbersInText(std::string_view text) {
     for (std::size_t first = 0; first < groups.size();) {
         std::size_t end = first + 1;
         while (end < groups.size() && groups[end].before.kind != Joiner::none) ++end;
-        maskCardsOfChain(&groups[first], end - first, digits, endsCard, maskedLengths);
+        maskCardsOfChain(text, &groups[first], end - first, digits, endsCard, maskedLengths);
         first = end;
     }
     if (maskedLengths.empty()) return std::string(text);
