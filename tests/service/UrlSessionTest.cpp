@@ -77,15 +77,16 @@ class UrlSessionTest : public EngineTest {
         return r;
     }
 
-    static UrlSessionResult await(UrlSession& session, UrlRequest r) {
+    // `seconds` outlasts the session's own time-out, which ends every transfer that is not answered.
+    static UrlSessionResult await(UrlSession& session, UrlRequest r, double seconds = 15) {
         std::promise<UrlSessionResult> promise;
         auto future = promise.get_future();
         session
             .dataTask(std::move(r), [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
             ->resume();
         // Bounded: a transfer that never completes fails the test instead of hanging it.
-        if (future.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
-            ADD_FAILURE() << "no completion within 15 s";
+        if (future.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
+            ADD_FAILURE() << "no completion within " << seconds << " s";
             return UrlSessionResult{std::nullopt, std::nullopt, foundation::UrlError{}};
         }
         return future.get();
@@ -218,7 +219,7 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
     };
     const std::vector<Case> cases = {
         {"GET", Fault::partialReply(200, over, 0), std::nullopt},
-        {"GET", Fault::partialReply(200, over, over.size(), true), std::nullopt},
+        {"GET", Fault::partialReply(200, over + "a", over.size(), true), std::nullopt},
         {"GET", Fault::partialReply(200, over.substr(1), kLimit, true), over.substr(1)},
         {"HEAD", Fault::partialReply(200, over, 0), ""},
         {"GET", Fault::partialReply(204, over, 0), ""},
@@ -238,9 +239,8 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
             EXPECT_FALSE(result.data.has_value());
             continue;
         }
-        ASSERT_FALSE(result.error.has_value()) << result.error->localizedDescription;
-        ASSERT_TRUE(result.data.has_value());
-        EXPECT_EQ(foundation::stringFromData(*result.data), *row.data);
+        EXPECT_FALSE(result.error.has_value()) << result.error->localizedDescription;
+        EXPECT_EQ(result.data ? foundation::stringFromData(*result.data) : "(none)", *row.data);
     }
 }
 
@@ -256,10 +256,13 @@ TEST_F(UrlSessionTest, OnlyHttpsIsSpoken) {
 }
 
 TEST_F(UrlSessionTest, WithoutTheTestAuthorityTheSimulatorIsNotTrusted) {
-    UrlSession::Configuration c = configuration();
+    // The system's own certificates are read for this handshake: seconds for a sanitizer build on a loaded
+    // machine. The time-outs stay out of the way of the refusal.
+    UrlSession::Configuration c = configuration(60);
+    c.connectTimeout = 60;
     c.additionalCaFile.reset();
     UrlSession session(c);
-    auto result = await(session, request("GET", "/x", std::nullopt));
+    auto result = await(session, request("GET", "/x", std::nullopt), 90);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::transport);
     EXPECT_TRUE(simulator().requests().empty());
