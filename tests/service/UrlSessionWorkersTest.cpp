@@ -183,7 +183,8 @@ TEST_F(UrlSessionWorkersTest, ABlockingCompletionOfATaskThatLeftTheQueueHoldsUpN
             std::vector<Clock::time_point> times;
         };
         auto arrivals = std::make_shared<Arrivals>();
-        simulator().setRequestObserver([arrivals](const enginesim::RecordedRequest&, unsigned) {
+        simulator().setRequestObserver([arrivals](const enginesim::RecordedRequest& request, unsigned) {
+            if (!request.target.ends_with("?next")) return;
             std::lock_guard lock(arrivals->mutex);
             arrivals->times.push_back(Clock::now());
         });
@@ -192,7 +193,10 @@ TEST_F(UrlSessionWorkersTest, ABlockingCompletionOfATaskThatLeftTheQueueHoldsUpN
             ~StopObserving() { simulator.setRequestObserver(nullptr); }
         } stopObserving{simulator()};
         const auto start = Clock::now();
-        session.dataTask(quota(), [&next](UrlSessionResult result) { next.set_value(std::move(result)); })
+        auto nextRequest = quota();
+        nextRequest.url += "?next";  // told apart where it arrives
+        session
+            .dataTask(nextRequest, [&next](UrlSessionResult result) { next.set_value(std::move(result)); })
             ->resume();
         auto nextFuture = next.get_future();
         const bool answered = nextFuture.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
