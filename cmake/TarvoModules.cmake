@@ -75,8 +75,10 @@ function(tarvo_test name)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  # Listing a sanitizer build's tests on a loaded machine can take longer than CMake's 5 s.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "TARVO_RESOURCES=${TARVO_RESOURCE_DIR_BUILD}")
 endfunction()
 

@@ -344,7 +344,11 @@ TEST(CheckoutContainer, HeaderTextsThatAreNotReadLeaveTheLogo) {
 
 // The restricted read behind both logos: every refused or failed read answers none.
 TEST(ContentsRead, RefusedAndFailedReadsGiveNothing) {
-    CheckoutHarness harness;
+    // Every read ends by itself, at the latest when the read's own time-out and deadline run out: the
+    // wait outlasts them, so that only a read that never ends fails here, however slow the machine.
+    CheckoutHarness::Options options;
+    options.replySeconds = 2 * foundation::kContentsTimeoutSeconds;
+    CheckoutHarness harness(options);
     harness.engines().setStaticFile("/static/logo.png", testing::drawnLogoPng());
     harness.engines().setStaticFile("/static/huge.png",
                                     std::string(foundation::kContentsMaximumBytes + 1, 'x'));

@@ -77,15 +77,16 @@ class UrlSessionTest : public EngineTest {
         return r;
     }
 
-    static UrlSessionResult await(UrlSession& session, UrlRequest r) {
+    // `seconds` outlasts the session's own time-out, which ends every transfer that is not answered.
+    static UrlSessionResult await(UrlSession& session, UrlRequest r, double seconds = 15) {
         std::promise<UrlSessionResult> promise;
         auto future = promise.get_future();
         session
             .dataTask(std::move(r), [&](UrlSessionResult result) { promise.set_value(std::move(result)); })
             ->resume();
         // Bounded: a transfer that never completes fails the test instead of hanging it.
-        if (future.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
-            ADD_FAILURE() << "no completion within 15 s";
+        if (future.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
+            ADD_FAILURE() << "no completion within " << seconds << " s";
             return UrlSessionResult{std::nullopt, std::nullopt, foundation::UrlError{}};
         }
         return future.get();
@@ -196,6 +197,53 @@ TEST_F(UrlSessionTest, AReplyBeyondTheSizeLimitFailsInsteadOfFillingMemory) {
     EXPECT_FALSE(huge.data.has_value());
 }
 
+// A body is refused as soon as it is known to be too large: before any of it is read when its head
+// declares a larger length, and once the bytes received pass the limit when it comes without one. Each
+// of these replies stops sending there, so a client that went on reading would wait for its time-out
+// instead. A head whose body is not read (a HEAD, a 204 or 304, a redirect that is followed) refuses
+// nothing.
+TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
+    constexpr std::size_t kLimit = 4096;
+    auto c = configuration();
+    c.maximumResponseBytes = kLimit;
+    c.maximumRedirects = 1;
+    UrlSession session(c);
+    const std::string over(kLimit + 1, 'a');
+    auto redirect = Fault::partialReply(302, over, over.size());
+    redirect.location = "/moved";
+    simulator().setFault("/moved", Fault::reply(200, "moved here"));
+    struct Case {
+        std::string method;
+        Fault fault;
+        std::optional<std::string> data;  // none: refused as too large
+    };
+    const std::vector<Case> cases = {
+        {"GET", Fault::partialReply(200, over, 0), std::nullopt},
+        {"GET", Fault::partialReply(200, over + "a", over.size(), true), std::nullopt},
+        {"GET", Fault::partialReply(200, over.substr(1), kLimit, true), over.substr(1)},
+        {"HEAD", Fault::partialReply(200, over, 0), ""},
+        {"GET", Fault::partialReply(204, over, 0), ""},
+        {"GET", Fault::partialReply(304, over, 0), ""},
+        {"GET", redirect, "moved here"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& row = cases[i];
+        SCOPED_TRACE(i);
+        const std::string path = "/partial/" + std::to_string(i);
+        simulator().setFault(path, row.fault);
+        auto result = await(session, request(row.method, path, std::nullopt));
+        if (!row.data) {
+            ASSERT_TRUE(result.error.has_value());
+            EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::transport);
+            EXPECT_EQ(result.error->localizedDescription, "The response is larger than 4096 bytes.");
+            EXPECT_FALSE(result.data.has_value());
+            continue;
+        }
+        EXPECT_FALSE(result.error.has_value()) << result.error->localizedDescription;
+        EXPECT_EQ(result.data ? foundation::stringFromData(*result.data) : "(none)", *row.data);
+    }
+}
+
 TEST_F(UrlSessionTest, OnlyHttpsIsSpoken) {
     UrlSession session(configuration());
     UrlRequest plain("http://127.0.0.1:" + std::to_string(simulator().port()) + "/x");
@@ -208,10 +256,13 @@ TEST_F(UrlSessionTest, OnlyHttpsIsSpoken) {
 }
 
 TEST_F(UrlSessionTest, WithoutTheTestAuthorityTheSimulatorIsNotTrusted) {
-    UrlSession::Configuration c = configuration();
+    // The system's own certificates are read for this handshake: seconds for a sanitizer build on a loaded
+    // machine. The time-outs stay out of the way of the refusal.
+    UrlSession::Configuration c = configuration(60);
+    c.connectTimeout = 60;
     c.additionalCaFile.reset();
     UrlSession session(c);
-    auto result = await(session, request("GET", "/x", std::nullopt));
+    auto result = await(session, request("GET", "/x", std::nullopt), 90);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::transport);
     EXPECT_TRUE(simulator().requests().empty());
@@ -313,8 +364,13 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
     auto c = configuration(10);
     c.maximumConcurrentTransfers = 1;  // one worker, so one easy handle for every request
     UrlSession session(c);
+    // A's own time-out, shorter than B's, yet one that A, which must be answered, meets on a loaded machine
+    // under a sanitizer: B is held past it, so each round takes this long.
+    constexpr double kOwnTimeout = 2;
     simulator().holdReplies("/held");
     const auto before = simulator().acceptedConnections();
+    // The connection first: A's time-out then covers a request on it, never the handshake.
+    ASSERT_TRUE(await(session, request("GET", "/open", std::nullopt)).response.has_value());
     for (const std::string method : {"POST", "PUT", "HEAD", "POST"}) {
         SCOPED_TRACE(method);
         simulator().clearRequests();
@@ -324,7 +380,7 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
         auto a = request(method, "/echo/a", body);
         a.setValue("application/json", "Content-Type");
         a.setValue("yes", "X-First");
-        a.timeoutInterval = 0.25;
+        a.timeoutInterval = kOwnTimeout;
         auto first = await(session, a);
         ASSERT_FALSE(first.error.has_value()) << first.error->localizedDescription;
         // B: a bare GET whose reply comes later than A's time-out.
@@ -339,7 +395,7 @@ TEST_F(UrlSessionTest, AReusedHandleCarriesNothingOfThePreviousRequest) {
         // resumed after B arrived, has timed out: had the handle kept A's time-out, B would have been
         // cut short by then. That request is never sent.
         auto marker = request("GET", "/deadline", std::nullopt);
-        marker.timeoutInterval = 0.25;
+        marker.timeoutInterval = kOwnTimeout;
         const auto fired = await(session, marker);
         ASSERT_TRUE(fired.error && fired.error->kind == foundation::UrlError::Kind::timedOut);
         EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout)

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tarvo/platform/foundation/UrlSession.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -171,24 +174,45 @@ TEST_F(UrlSessionWorkersTest, ABlockingCompletionOfATaskThatLeftTheQueueHoldsUpN
         EXPECT_EQ(leftResult.error->kind, ending == Ending::cancelled ? foundation::UrlError::Kind::cancelled
                                                                       : foundation::UrlError::Kind::timedOut);
 
-        // The new request gets its worker while that completion still blocks, when the grace ends.
+        // The new request gets its worker while that completion still blocks, when the grace ends. Its
+        // wait ends when it reaches the simulator: the reply's way back is no part of it.
         std::promise<UrlSessionResult> next;
-        Clock::time_point answeredAt;
+        // Kept by the observer: a call may still be running on the simulator's thread when it is unset.
+        struct Arrivals {
+            std::mutex mutex;
+            std::vector<Clock::time_point> times;
+        };
+        auto arrivals = std::make_shared<Arrivals>();
+        simulator().setRequestObserver([arrivals](const enginesim::RecordedRequest& request, unsigned) {
+            if (!request.target.ends_with("?next")) return;
+            std::lock_guard lock(arrivals->mutex);
+            arrivals->times.push_back(Clock::now());
+        });
+        struct StopObserving {
+            enginesim::EngineSimulator& simulator;
+            ~StopObserving() { simulator.setRequestObserver(nullptr); }
+        } stopObserving{simulator()};
         const auto start = Clock::now();
+        auto nextRequest = quota();
+        nextRequest.url += "?next";  // told apart where it arrives
         session
-            .dataTask(quota(),
-                      [&next, &answeredAt](UrlSessionResult result) {
-                          answeredAt = Clock::now();
-                          next.set_value(std::move(result));
-                      })
+            .dataTask(nextRequest, [&next](UrlSessionResult result) { next.set_value(std::move(result)); })
             ->resume();
         auto nextFuture = next.get_future();
         const bool answered = nextFuture.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        const double waited = seconds((answered ? answeredAt : Clock::now()) - start);
+        Clock::time_point arrivedAt = Clock::now();
+        {
+            std::lock_guard lock(arrivals->mutex);
+            const auto& times = arrivals->times;
+            const auto first =
+                std::find_if(times.begin(), times.end(), [&](Clock::time_point at) { return at >= start; });
+            if (first != times.end()) arrivedAt = *first;
+        }
+        const double waited = seconds(arrivedAt - start);
         EXPECT_TRUE(answered) << "still waiting after " << waited << " s";
         if (answered) {
             EXPECT_GE(waited, kGrace) << "the finishing worker was not given its grace";
-            EXPECT_LE(waited, kGrace + kRoom) << "answered only after " << waited << " s";
+            EXPECT_LE(waited, kGrace + kRoom) << "sent only after " << waited << " s";
         }
 
         // Every worker busy again, the third in a second transfer nobody answers: a task made now waits

@@ -228,7 +228,27 @@ class Session : public std::enable_shared_from_this<Session> {
             case Fault::Kind::reply:
                 server_.handled(request, fault->statusCode);
                 return send(serialise(fault->statusCode, fault->body, "application/json"));
+            case Fault::Kind::partialReply:
+                server_.handled(request, fault->statusCode);
+                // Then back to reading: the connection stays open until the client gives up on the rest.
+                return send(partialReply(*fault));
         }
+    }
+
+    static std::string partialReply(const Fault& fault) {
+        std::ostringstream out;
+        out << "HTTP/1.1 " << fault.statusCode << " Partial\r\nServer: tarvo-engine-sim\r\n";
+        if (!fault.location.empty()) out << "Location: " << fault.location << "\r\n";
+        const std::size_t sent = std::min(fault.sentBytes, fault.body.size());
+        const std::string_view part(fault.body.data(), sent);
+        if (fault.chunked) {
+            out << "Transfer-Encoding: chunked\r\n\r\n";
+            if (sent > 0) out << std::hex << sent << std::dec << "\r\n" << part << "\r\n";
+            if (sent == fault.body.size()) out << "0\r\n\r\n";
+        } else {
+            out << "Content-Length: " << fault.body.size() << "\r\n\r\n" << part;
+        }
+        return out.str();
     }
 
     // An engine that throws answers 500: an exception must not escape to the network thread, whose

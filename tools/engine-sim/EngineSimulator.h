@@ -20,11 +20,17 @@ struct Fault {
         resetConnection,  // reads the request and resets the TCP connection
         reply,            // answers `statusCode` with `body` instead of the engine
         notHttp,          // writes bytes that are not HTTP and closes
+        partialReply,     // writes the head of a `statusCode` reply for `body`, its length declared (or the
+                          // body chunked), then the first `sentBytes` of the body; nothing after them
+                          // unless that is the whole body
     };
     Kind kind = Kind::reply;
     unsigned statusCode = 200;
     std::string body;
     double interval = 0.2;
+    std::size_t sentBytes = 0;
+    bool chunked = false;
+    std::string location;  // a Location field for the head, when not empty
 
     static Fault neverAnswer() { return make(Kind::neverAnswer); }
     static Fault trickle(double secondsPerByte = 0.2) {
@@ -33,6 +39,15 @@ struct Fault {
         return fault;
     }
     static Fault resetConnection() { return make(Kind::resetConnection); }
+    static Fault partialReply(unsigned status, std::string body, std::size_t sentBytes,
+                              bool chunked = false) {
+        Fault fault = make(Kind::partialReply);
+        fault.statusCode = status;
+        fault.body = std::move(body);
+        fault.sentBytes = sentBytes;
+        fault.chunked = chunked;
+        return fault;
+    }
     static Fault notHttp() { return make(Kind::notHttp); }
     static Fault reply(unsigned status, std::string body) {
         Fault fault = make(Kind::reply);

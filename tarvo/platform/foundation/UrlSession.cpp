@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -74,16 +79,58 @@ long milliseconds(double seconds) {
     return ms > 2e9 ? 2000000000L : static_cast<long>(ms);
 }
 
-// The reply body as it arrives, up to a limit.
-struct BodySink {
+// The reply as it arrives: the final response's header fields and its body, up to a limit. A body is
+// refused as soon as it is known to be too large: when the head declares a larger length, before any
+// of it is read, and otherwise as soon as the bytes received pass the limit.
+struct ReplySink {
     Data data;
+    UrlRequest::HeaderFields fields;
     size_t limit = 0;
     bool tooLarge = false;
+    bool headOnly = false;          // HEAD: no body follows any head
+    bool followsRedirects = false;  // curl goes on to the Location of a redirect and reads none of its body
+    // Of the response whose head is arriving.
+    long status = 0;
+    bool chunked = false;  // a transfer coding decides where the body ends, whatever length is declared
+    bool located = false;
+    std::optional<std::uint64_t> declaredLength;
+
+    void startResponse(std::string_view statusLine) {
+        fields.clear();  // a new response (after an interim one or a redirect) starts over
+        status = 0;
+        chunked = located = false;
+        declaredLength.reset();
+        const auto space = statusLine.find(' ');
+        if (space == std::string_view::npos) return;
+        const auto code = statusLine.substr(space + 1, 3);
+        std::from_chars(code.data(), code.data() + code.size(), status);
+    }
+
+    void noteField(std::string_view name, std::string_view value) {
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        if (headerNameEquals(name, "Transfer-Encoding")) chunked = true;
+        if (headerNameEquals(name, "Location")) located = true;
+        if (!headerNameEquals(name, "Content-Length") || value.empty()) return;
+        std::uint64_t length = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+        if (end != value.data() + value.size()) return;  // not a length: curl decides what it means
+        // Too many digits for 64 bits is a length no limit allows.
+        if (error == std::errc::result_out_of_range) length = std::numeric_limits<std::uint64_t>::max();
+        declaredLength = std::max(length, declaredLength.value_or(0));
+    }
+
+    // At the end of a head: whether the body it announces is ours to read and declared over the limit.
+    bool declaresTooMuch() const {
+        if (!declaredLength || *declaredLength <= limit || chunked || headOnly) return false;
+        if (status < 200 || status == 204 || status == 304) return false;  // no body follows
+        if (followsRedirects && status >= 300 && status < 400 && located) return false;
+        return true;
+    }
 };
 
 // Curl's callbacks are C: nothing may be thrown through them, so a failure answers 0 (abort).
 size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) noexcept {
-    auto* sink = static_cast<BodySink*>(userdata);
+    auto* sink = static_cast<ReplySink*>(userdata);
     const size_t length = size * count;
     if (length > sink->limit - sink->data.size()) {
         sink->tooLarge = true;
@@ -98,18 +145,27 @@ size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) noexcept 
 }
 
 size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcept try {
-    auto* fields = static_cast<UrlRequest::HeaderFields*>(userdata);
+    auto* sink = static_cast<ReplySink*>(userdata);
     std::string_view line(ptr, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
-        fields->clear();  // a new response (after an interim one) starts over
+        sink->startResponse(line);
+        return size * count;
+    }
+    if (line.empty()) {
+        // The head is complete: a body declared too large is refused before any of it is read.
+        if (sink->declaresTooMuch()) {
+            sink->tooLarge = true;
+            return 0;
+        }
         return size * count;
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    fields->emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    sink->noteField(line.substr(0, colon), value);
+    sink->fields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     return size * count;
 } catch (...) {
     return 0;
@@ -587,9 +643,11 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
         if (!transfer.easy) return failure(UrlError::Kind::transport, "cannot create a transfer");
         size_t responseLimit = 0;
+        bool followsRedirects = false;
         {
             std::unique_lock lock(mutex_);
             responseLimit = configuration_.maximumResponseBytes;
+            followsRedirects = configuration_.maximumRedirects > 0;
             if (transfer.configurationVersion != configurationVersion_) {
                 const Configuration configuration = configuration_;
                 transfer.configurationVersion = configurationVersion_;
@@ -606,14 +664,16 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
         CURL* h = transfer.easy.get();
         transfer.errorText[0] = '\0';
-        BodySink body;
-        body.limit = responseLimit;
+        ReplySink reply;
+        reply.limit = responseLimit;
+        reply.headOnly = request.httpMethod == "HEAD" && !request.httpBody.has_value();
+        reply.followsRedirects = followsRedirects;
         HttpUrlResponse response;
 
         curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, milliseconds(remaining));
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headerFields);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &task);
 
         // Back to a plain GET first, so that nothing of the previous request's method or body stays
@@ -665,9 +725,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
 
         if (task.cancelled) return cancelledResult();
-        if (body.tooLarge) {
+        if (reply.tooLarge) {
             return failure(UrlError::Kind::transport,
-                           "The response is larger than " + std::to_string(body.limit) + " bytes.",
+                           "The response is larger than " + std::to_string(reply.limit) + " bytes.",
                            static_cast<int>(code));
         }
         if (code != CURLE_OK) {
@@ -680,8 +740,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         UrlSessionResult result;
-        result.data = std::move(body.data);
+        result.data = std::move(reply.data);
         if (status > 0) {
+            response.headerFields = std::move(reply.fields);
             response.statusCode = status;
             response.url = request.url;
             result.response = std::move(response);
