@@ -216,7 +216,8 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
          },
          true,
          false,
-         {"<base>/sticky/tarvo", "a link of another user", "uid 65534"}},
+         {"<base>/sticky/tarvo", "a link of another user", "uid 65534",
+          "fix: remove it, or set TARVO_HOME (TARVO_CACHE for the caches) to a folder of your own"}},
         {"a link planted in a parent writable by all",
          [&](const std::string& b) {
              folder(b + "/open", 0777);

@@ -217,7 +217,7 @@ PrivateDirectory findPrivateDirectory(const std::string& path, bool create) {
             if (info.st_uid != me && info.st_uid != 0)
                 return refused("Folder refused: " + path + ": " + where +
                                " on its way is a link of another user (uid " + std::to_string(info.st_uid) +
-                               "), who chooses where it leads; fix: remove it, or use a folder of your own");
+                               "), who chooses where it leads; fix: remove it, or " + kElsewhere);
             const auto target = linkTarget(entry.get(), static_cast<std::size_t>(info.st_size));
             if (!target) return refused(failure(path, where, errno));
             if (++links > kMaxLinks || target->empty())
