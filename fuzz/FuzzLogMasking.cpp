@@ -1,9 +1,11 @@
 // The log scrub over arbitrary text, against the rule stated on its own: a card number is a whole run
 // of 13 to 19 digits, or whole groups in a card's shape joined by one kind of separator and standing at
 // an edge of their chain of groups or between neighbours that are not groups of four, that passes the
-// Luhn check and lies in a network's issuer range with a length it issues. The scrub hides exactly the digits
-// between the first six and the last four of every card number, and changes nothing else (each hidden digit
-// becomes one asterisk).
+// Luhn check and lies in a network's issuer range with a length it issues. The text is read twice, a "%"
+// before two hex digits (other than "%20") taken once as a character of its own and once as one escaped
+// character, and the cards of both readings count. The scrub hides exactly the digits between the first
+// six and the last four of every card number, and changes nothing else (each hidden digit becomes one
+// asterisk).
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -22,7 +24,9 @@ namespace {
 // digits of every script; blanks are the space separators, tab, the dash punctuation, the minus sign,
 // the zero-width space, the word joiners and the soft hyphen, and the JSON escapes of any of them ("\t",
 // "\u00a0"); a mark is ".", "/" (full-width ones too), "+" or the percent escape of a blank ("%20").
-// The hex digits of an escape are no digits; a "%" before anything but "20" is a character like any other.
+// The hex digits of an escape are no digits. A "%" before two other hex digits is, read as characters, a
+// character like any other; read as escapes, it and its hex digits are one character that is no letter,
+// no digit and no separator. Any other "%" is a character like any other.
 struct Character {
     enum Kind { other, digit, blank, mark } kind = other;
     UChar32 code = -1;  // of a digit or mark; negative for bytes that are no well-formed UTF-8
@@ -54,7 +58,9 @@ long hex(std::string_view text, std::size_t at, std::size_t count) {
     return value;
 }
 
-std::vector<Character> charactersOf(std::string_view text) {
+enum class Reading { characters, escapes };
+
+std::vector<Character> charactersOf(std::string_view text, Reading reading) {
     std::vector<Character> out;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
@@ -73,6 +79,11 @@ std::vector<Character> charactersOf(std::string_view text) {
         }
         if (text.substr(at, 3) == "%20") {
             out.push_back({Character::mark, '%', text.substr(at, 3)});
+            i += 3;
+            continue;
+        }
+        if (reading == Reading::escapes && text[at] == '%' && hex(text, at + 1, 2) >= 0) {
+            out.push_back({Character::other, static_cast<UChar32>(hex(text, at + 1, 2)), text.substr(at, 3)});
             i += 3;
             continue;
         }
@@ -96,14 +107,24 @@ std::vector<Character> charactersOf(std::string_view text) {
 
 struct Digit {
     int value;
-    bool masked;
+    std::size_t offset;  // in the text, in bytes
 };
 
-// Walks the input and the scrub's output together: each character is the same in both, or a digit
-// turned into "*" (a full-width digit into a full-width "*"). The digits come back with what became of
-// them.
-std::vector<Digit> digitsMatching(const std::vector<Character>& input, std::string_view out) {
+std::vector<Digit> digitsOf(const std::vector<Character>& input, std::string_view text) {
     std::vector<Digit> digits;
+    for (const auto& c : input) {
+        if (c.kind == Character::digit)
+            digits.push_back(
+                {u_charDigitValue(c.code), static_cast<std::size_t>(c.bytes.data() - text.data())});
+    }
+    return digits;
+}
+
+// Walks the input and the scrub's output together: each character is the same in both, or a digit
+// turned into "*" (a full-width digit into a full-width "*"). The digits come back with whether each
+// became one.
+std::vector<bool> digitsMasked(const std::vector<Character>& input, std::string_view out) {
+    std::vector<bool> digits;
     std::size_t at = 0;
     for (const auto& c : input) {
         const std::string_view rest = out.substr(at);
@@ -114,8 +135,7 @@ std::vector<Digit> digitsMatching(const std::vector<Character>& input, std::stri
             if (c.kind != Character::digit || !rest.starts_with(asterisk)) std::abort();
             at += asterisk.size();
         }
-        if (c.kind == Character::digit)
-            digits.push_back({u_charDigitValue(c.code), !rest.starts_with(c.bytes)});
+        if (c.kind == Character::digit) digits.push_back(!rest.starts_with(c.bytes));
     }
     if (at != out.size()) std::abort();
     return digits;
@@ -258,13 +278,12 @@ bool isCardShape(const std::vector<std::size_t>& lengths) {
     return lengths.back() >= 1 && lengths.back() <= 4;
 }
 
-// The card numbers of the text, as (first digit, length), each found by trying every stretch of whole
-// groups.
-void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Group>& groups,
-                                               const std::vector<Digit>& digits) {
-    std::vector<bool> middle(digits.size(), false);
+// Marks, by byte offset, the middle digits of the card numbers of one reading, each found by trying
+// every stretch of whole groups.
+void markMiddlesOfCardNumbers(const std::vector<Group>& groups, const std::vector<Digit>& digits,
+                              std::vector<bool>& middle) {
     const auto card = [&](std::size_t first, std::size_t length) {
-        for (std::size_t k = first + 6; k + 4 < first + length; ++k) middle[k] = true;
+        for (std::size_t k = first + 6; k + 4 < first + length; ++k) middle[digits[k].offset] = true;
     };
     for (std::size_t chainStart = 0; chainStart < groups.size();) {
         std::size_t chainEnd = chainStart + 1;  // past its last group
@@ -309,10 +328,6 @@ void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Group>& groups,
         }
         chainStart = chainEnd;
     }
-    for (std::size_t k = 0; k < digits.size(); ++k) {
-        if (digits[k].masked != middle[k])
-            std::abort();  // a card left in clear, or a digit hidden that no card holds
-    }
 }
 
 }  // namespace
@@ -320,8 +335,18 @@ void checkMaskedExactlyTheMiddlesOfCardNumbers(const std::vector<Group>& groups,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto input = tarvo::fuzz::text(data, size);
     const auto logged = tarvo::foundation::maskCardNumbersInText(input);
-    const auto characters = charactersOf(input);
-    const auto digits = digitsMatching(characters, logged);
-    checkMaskedExactlyTheMiddlesOfCardNumbers(groupsOf(characters), digits);
+    std::vector<bool> middle(input.size(), false);
+    for (const Reading reading : {Reading::characters, Reading::escapes}) {
+        const auto characters = charactersOf(input, reading);
+        markMiddlesOfCardNumbers(groupsOf(characters), digitsOf(characters, input), middle);
+    }
+    // Every digit of either reading is one read as characters.
+    const auto characters = charactersOf(input, Reading::characters);
+    const auto masked = digitsMasked(characters, logged);
+    const auto digits = digitsOf(characters, input);
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (masked[k] != middle[digits[k].offset])
+            std::abort();  // a card left in clear, or a digit hidden that no card holds
+    }
     return 0;
 }

@@ -147,7 +147,7 @@ class LogLineGenerator {
         std::size_t digits;  // of the card
     };
 
-    static constexpr std::array<std::string_view, 25> kCardShapes = {
+    static constexpr std::array<std::string_view, 26> kCardShapes = {
         "bare",
         "blanks",
         "dashes",
@@ -173,6 +173,7 @@ class LogLineGenerator {
         "after a word ending in a digit",
         "between a time and an expiry",
         "after a percent",
+        "in a URL-encoded value",
     };
 
     CardLine cardLine(std::size_t shape) {
@@ -299,6 +300,17 @@ class LogLineGenerator {
                 printed = card;
                 after = before[0] == 'W' ? "%'" : "^DOE/JANE^2912";
                 break;
+            case 25: {  // a JSON or quoted value in a query string or form body
+                static const char* const kQuotes[][2] = {{"data=%7B%22pan%22%3A%22", "%22%7D"},
+                                                         {"q=pan%3D%22", "%22"},
+                                                         {"pan=%27", "%27"},
+                                                         {"q=%28", "%29"}};
+                const auto& quote = kQuotes[pick(std::size(kQuotes))];
+                before = quote[0];
+                printed = pick(3) == 0 ? card : grouped(pick(2) == 0 ? "+" : "%20");
+                after = quote[1];
+                break;
+            }
             default:
                 // Amex as 4-6-5 and Diners as 4-6-4; the others in fours and a blank.
                 if (card.size() == 15 || card.size() == 14) {

@@ -332,6 +332,29 @@ TEST(LogMaskingHelpers, CardsAfterAWordsTailATimeOrAPercentAreMasked) {
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
 }
 
+// A URL or form body that holds a JSON or quoted value puts an escape right before the card: its hex
+// digits must not glue onto the card's first digit. The escapes stay as they were.
+TEST(LogMaskingHelpers, ACardRightAfterAUrlEscapeIsMasked) {
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"data=%7B%22pan%22%3A%224111111111111111%22%7D", "data=%7B%22pan%22%3A%22411111******1111%22%7D"},
+        {"q=pan%3D%224111111111111111%22", "q=pan%3D%22411111******1111%22"},
+        {"pan=%274111111111111111%27", "pan=%27411111******1111%27"},
+        {"data=%7B%22pan%22%3A%224111+1111+1111+1111%22%7D",
+         "data=%7B%22pan%22%3A%224111+11**+****+1111%22%7D"},
+        {"q=%284111%201111%201111%201111%29", "q=%284111%2011**%20****%201111%29"},
+        {"amex=%223782%20822463%2010005%22", "amex=%223782%2082****%20*0005%22"},
+        // Read as an escape, "%41" is one character and no part of the word before the chain.
+        {"%41a1 4111 1111 1111 1111 00", "%41a1 4111 11** **** 1111 00"},
+        // An escape joins nothing: groups parted by one stay as written.
+        {"ids=4111%2C1111%2C1111%2C1111", "ids=4111%2C1111%2C1111%2C1111"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
+}
+
 // Every separator that joins a card's groups, and no other character: each Unicode space separator
 // (Zs) and dash (Pd, as of Unicode 15.0), tab, the minus sign, the invisible ones (zero-width space,
 // word joiner, zero-width no-break space, soft hyphen), a dot, a slash (full-width ones too) and "+".

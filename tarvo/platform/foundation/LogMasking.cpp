@@ -98,14 +98,25 @@ long hexAt(std::string_view text, std::size_t i, std::size_t count) {
     return value;
 }
 
+// How a "%" before two hex digits (other than "%20") is read. A line is read both ways and what either
+// finds is masked: as characters, so that the "%" of a pattern or a track ("LIKE '%4111…'", "%B4111…")
+// hides no card's first digit; and as escapes, so that a URL-encoded quote or bracket
+// ("%224111…%22", "%284111…") glues no digits to a card.
+enum class Percent { character, escape };
+
+bool isPercentEscape(std::string_view text, std::size_t i) {
+    return text[i] == '%' && hexAt(text, i + 1, 2) >= 0 && text.compare(i + 1, 2, "20") != 0;
+}
+
 // An escape read as the character it stands for: a JSON escape ("\t", "\u00a0", as ASCII-only encoders
 // write a blank) or "%20" (as a query string writes one); its hex digits are never digits of a number.
-// Any other "%" is a character of its own, and the digits after it count: a "%" in a pattern or a track
-// ("LIKE '%4111…'", "%B4111…") must not hide a card's first digit. No card starts with 20, so "%20"
-// hides none either.
-Unit escapeAt(std::string_view text, std::size_t i) {
+// Read as escapes, any other "%" and its two hex digits are one character that joins nothing; read as
+// characters, the "%" is one of its own and the digits after it count. No card starts with 20, so
+// "%20" hides none either way.
+Unit escapeAt(std::string_view text, std::size_t i, Percent percent) {
     if (text[i] == '%') {
         if (text.substr(i + 1, 2) == "20") return {Unit::percent, 0, 0, 3};
+        if (percent == Percent::escape && isPercentEscape(text, i)) return {Unit::other, 0, 0, 3};
         return {};
     }
     if (i + 1 >= text.size()) return {};
@@ -116,14 +127,14 @@ Unit escapeAt(std::string_view text, std::size_t i) {
     return {isBlankOrDash(static_cast<char32_t>(value)) ? Unit::blank : Unit::other, 0, 0, 6};
 }
 
-Unit unitAt(std::string_view text, std::size_t i) {
+Unit unitAt(std::string_view text, std::size_t i, Percent percent) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {  // most of a log line
         if (c >= '0' && c <= '9') return {Unit::digit, c - '0', 0, 1};
         if (c == ' ' || c == '-' || c == '\t') return {Unit::blank, 0, 0, 1};
         if (c == '.' || c == '/') return {Unit::mark, 0, c, 1};
         if (c == '+') return {Unit::plus, 0, 0, 1};
-        if (c == '\\' || c == '%') return escapeAt(text, i);
+        if (c == '\\' || c == '%') return escapeAt(text, i, percent);
         return {};
     }
     std::size_t length = 1;
@@ -323,8 +334,9 @@ bool isAsciiLetterOrDigit(char c) {
 }
 
 // How many ASCII letters and digits are glued to the text just before `at`, those of an escape ("\t",
-// "\u00a0", "%20") left out: the word a group of digits at `at` ends.
-std::size_t wordBefore(std::string_view text, std::size_t at) {
+// "\u00a0", "%20", and read as escapes any "%" and two hex digits) left out: the word a group of digits
+// at `at` ends.
+std::size_t wordBefore(std::string_view text, std::size_t at, Percent percent) {
     std::size_t start = at;
     while (start > 0 && isAsciiLetterOrDigit(text[start - 1])) --start;
     if (start > 0 && start < at) {
@@ -332,7 +344,9 @@ std::size_t wordBefore(std::string_view text, std::size_t at) {
             start += 1;
         } else if (text[start - 1] == '\\' && text[start] == 'u' && hexAt(text, start + 1, 4) >= 0) {
             start += 5;
-        } else if (text[start - 1] == '%' && text.compare(start, 2, "20") == 0) {
+        } else if (text[start - 1] == '%' &&
+                   (text.compare(start, 2, "20") == 0 ||
+                    (percent == Percent::escape && isPercentEscape(text, start - 1)))) {
             start += 2;
         }
     }
@@ -346,11 +360,11 @@ std::size_t wordBefore(std::string_view text, std::size_t at) {
 // year or another card may follow a card). Or between neighbours that are not groups of four: a time, a
 // count, an expiry, a short id or a word's tail ("16:06:16 4111 1111 1111 1111 12/29", "TLSv1 4111 …").
 // A chain of equal groups longer than a card (an IBAN, a hex dump) holds none inside it.
-void maskCardsOfChain(std::string_view text, const Group* groups, std::size_t count,
+void maskCardsOfChain(std::string_view text, Percent percent, const Group* groups, std::size_t count,
                       const std::vector<Digit>& digits, std::vector<bool>& endsCard,
                       std::vector<std::uint8_t>& maskedLengths) {
     const auto mask = [&](std::size_t first, std::size_t length) {
-        if (maskedLengths.empty()) maskedLengths.resize(digits.back().offset + digits.back().length);
+        if (maskedLengths.empty()) maskedLengths.resize(text.size());
         for (std::size_t k = first + 6; k + 4 < first + length; ++k)
             maskedLengths[digits[k].offset] = static_cast<std::uint8_t>(digits[k].length);
     };
@@ -361,7 +375,7 @@ void maskCardsOfChain(std::string_view text, const Group* groups, std::size_t co
     // from its first letter ("DE44 6200 …") is a chain of fours.
     const auto width = [&](std::size_t g) {
         if (g > 0 || !identifier) return groups[g].count;
-        return groups[0].count + wordBefore(text, digits[groups[0].first].offset);
+        return groups[0].count + wordBefore(text, digits[groups[0].first].offset, percent);
     };
     endsCard.assign(count, false);
     for (std::size_t i = 0; i < count; ++i) {
@@ -410,23 +424,13 @@ std::string maskedText(std::string_view text, const std::vector<std::uint8_t>& m
     return out;
 }
 
-}  // namespace
-
-std::string maskCardNumbersInText(std::string_view text) {
-    std::size_t i = nextDigitLead(text, 0);
-    if (i == text.size()) return std::string(text);
-    // Kept between lines, so that a line costs no allocation until it holds a card.
-    thread_local std::vector<Digit> digits;
-    thread_local std::vector<Group> groups;
-    thread_local std::vector<bool> endsCard;
+// Reads the line one way from `i`, its first digit lead, into its digits and groups, and tells whether
+// it passed a "%" escape other than "%20" (which the other reading reads otherwise).
+bool readGroups(std::string_view text, std::size_t i, Percent percent, std::vector<Digit>& digits,
+                std::vector<Group>& groups) {
     digits.clear();
     groups.clear();
-    // A long line's buffers are not kept.
-    struct Release {
-        ~Release() {
-            if (digits.capacity() > 4096) digits = {}, groups = {}, endsCard = {};
-        }
-    } release;
+    bool sawEscape = false;
     // Between two digits: how many blanks and how many other separators, and which.
     std::size_t blanks = 0, marks = 0;
     Joiner mark;
@@ -441,9 +445,10 @@ std::string maskCardNumbersInText(std::string_view text) {
             i = nextDigitLead(text, i);  // outside a number only a digit matters
             if (i == text.size()) break;
         }
-        const Unit unit = unitAt(text, i);
+        const Unit unit = unitAt(text, i, percent);
         const std::size_t at = i;
         i += unit.length;
+        if (text[at] == '%' && unit.kind == Unit::other) sawEscape = sawEscape || isPercentEscape(text, at);
         // Whether a letter stands just before this unit, read as the line is read.
         const bool afterLetter = at == unitEnd
                                      ? unitIsLetter
@@ -487,16 +492,39 @@ std::string maskCardNumbersInText(std::string_view text) {
         // Two separators other than blanks, or one with blanks, join nothing.
         if (marks > 1 || (marks > 0 && blanks > 0)) inNumber = adjacent = false, blanks = marks = 0;
     }
-    if (digits.size() < kShortestCardNumber) return std::string(text);
-    std::vector<std::uint8_t> maskedLengths;
-    for (std::size_t first = 0; first < groups.size();) {
-        std::size_t end = first + 1;
-        while (end < groups.size() && groups[end].before.kind != Joiner::none) ++end;
-        maskCardsOfChain(text, &groups[first], end - first, digits, endsCard, maskedLengths);
-        first = end;
-    }
+    return sawEscape;
+}
+
+}  // namespace
+
+std::string maskCardNumbersInText(std::string_view text) {
+    const std::size_t first = nextDigitLead(text, 0);
+    if (first == text.size()) return std::string(text);
+    // Kept between lines, so that a line costs no allocation until it holds a card.
+    thread_local std::vector<Digit> digits;
+    thread_local std::vector<Group> groups;
+    thread_local std::vector<bool> endsCard;
+    // A long line's buffers are not kept.
+    struct Release {
+        ~Release() {
+            if (digits.capacity() > 4096) digits = {}, groups = {}, endsCard = {};
+        }
+    } release;
+    std::vector<std::uint8_t> maskedLengths;  // both readings mark what they find here
+    const auto maskReading = [&](Percent percent) {
+        const bool sawEscape = readGroups(text, first, percent, digits, groups);
+        if (digits.size() < kShortestCardNumber) return false;  // nor will the other reading find one
+        for (std::size_t chain = 0; chain < groups.size();) {
+            std::size_t end = chain + 1;
+            while (end < groups.size() && groups[end].before.kind != Joiner::none) ++end;
+            maskCardsOfChain(text, percent, &groups[chain], end - chain, digits, endsCard, maskedLengths);
+            chain = end;
+        }
+        return sawEscape;
+    };
+    // Most lines hold no "%" escape, and both readings are the same there.
+    if (maskReading(Percent::character)) maskReading(Percent::escape);
     if (maskedLengths.empty()) return std::string(text);
-    maskedLengths.resize(text.size());
     return maskedText(text, maskedLengths);
 }
 

@@ -26,7 +26,10 @@ bool isSensitiveLogKey(std::string_view key);
 //   kind of separator throughout: a run of blanks and dashes of any kind (every Unicode space
 //   separator and dash, tab, minus sign, zero-width space, word joiners, soft hyphen, and their JSON
 //   escapes such as "\t" or "\u00a0"; " - " and column blanks included), one dot, one slash (full-width
-//   ones too), one "+" or one "%20" (no other "%" hides a digit: "LIKE '%4111…'", "%B4111…");
+//   ones too), one "+" or one "%20". Any other "%" before two hex digits is read both ways, as one
+//   escaped character and as three characters, and the cards of either reading are masked: an escaped
+//   quote or bracket glues no digits to a card ("%224111…%22"), nor does a "%" of a pattern or a track
+//   hide one ("LIKE '%4111…'", "%B4111…");
 // - that passes the Luhn check and lies in a network's published issuer range with a length it issues
 //   (Visa, Mastercard, American Express, Discover, Diners Club, JCB, UnionPay, Maestro, Mir, RuPay,
 //   Verve, Troy and a few national networks);
@@ -38,13 +41,15 @@ bool isSensitiveLogKey(std::string_view key);
 //   word holds a card only at its start or between such neighbours, and its first group counts with
 //   its word: an IBAN ("DE44 6200 …") is a chain of fours.
 // Digits of every script count (a masked one becomes "*", a full-width one a full-width "*"). Left in
-// clear: a run of digits longer than 19 and any window of it; a card broken over a line; groups of
-// other shapes (twelve and four, six and thirteen); a card with groups of its separator on both sides,
-// a four among them ("12 4111 1111 1111 1111 5678": a chain of fours, as a hex dump prints one), or after
-// a word of four letters and digits ("ab12 4111 1111 1111 1111", as an IBAN starts); separators of two
-// kinds within a card (a dot and a slash, a blank beside a dot); other escapes ("%C2%A0", "%2D"; the four
-// hex digits of a "\u" escape are never a card's); 12-digit Maestro cards and the networks not listed
-// above (UATP, GPN). So order ids, dates, times, amounts, IBANs, UUIDs and phone numbers stay as written.
+// clear: a run of digits longer than 19 and any window of it; a card glued to other digits into a run
+// of 14 to 19 ("\x22" before a bare card); a card broken over a line; groups of other shapes (twelve
+// and four, six and thirteen); a card with groups of its separator on both sides, a four among them
+// ("12 4111 1111 1111 1111 5678": a chain of fours, as a hex dump prints one), or after a word of four
+// letters and digits ("ab12 4111 1111 1111 1111", as an IBAN starts); separators of two kinds within a
+// card (a dot and a slash, a blank beside a dot); other separators ("_", ",", ":", "|", "~", "=", ";",
+// and the invisible U+200C and U+200D); other escapes ("%C2%A0", "%2D"; the four hex digits of a "\u"
+// escape are never a card's); 12-digit Maestro cards and the networks not listed above (UATP, GPN). So
+// order ids, dates, times, amounts, IBANs, UUIDs and phone numbers stay as written.
 std::string maskCardNumbersInText(std::string_view text);
 
 // Replaces, in place, the values of sensitive members at any depth (inside arrays too) with
