@@ -1,16 +1,21 @@
 #include "tarvo/platform/foundation/UserDefaults.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -570,6 +575,67 @@ TEST_F(UserDefaultsTest, aStoreThatOnlyReadsSweepsWhatADeadWriterLeftWhenItFinds
     EXPECT_FALSE(exists(".defaults.json.tmp"));
     EXPECT_FALSE(exists(".defaults.json.tmpAbC123"));
     EXPECT_TRUE(exists(".a.json.tmp"));
+}
+
+// A writer in another process holds the lock, its temporary in place, for as long as it likes (stopped, say).
+// A store that finds the folder reads without waiting for it and leaves the live temporary alone; once the
+// writer is gone, the next read sweeps what it left.
+TEST_F(UserDefaultsTest, aFirstReadDoesNotWaitForAWriterHoldingTheLock) {
+    const auto exists = [&](const std::string& name) {
+        return std::filesystem::exists(home.path() + "/" + name);
+    };
+    writeFile(home.path() + "/defaults.json", R"({"a":"1"})");
+    const std::string lockPath = home.path() + "/.defaults.json.lock";
+    const std::string temporaryPath = home.path() + "/.defaults.json.tmp";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Plain system calls only: the parent has other threads.
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) ::_exit(1);
+        const int temporary = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (temporary < 0 || ::write(temporary, R"({"a":"2)", 7) != 7) ::_exit(1);
+        if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+        // Holds the lock until told to let go, or until the parent is gone.
+        char byte = 0;
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    const bool holding = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+
+    UserDefaults next("defaults.json");
+    std::promise<std::optional<std::string>> read;
+    auto answer = read.get_future();
+    std::thread reader([&] {
+        if (holding) read.set_value(next.string("a"));
+    });
+    // The writer lets go only after this wait: a read that waited for the lock would still be waiting at its
+    // end. The bound is only there to end the test.
+    const bool answered = holding && answer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool temporaryStayed = exists(".defaults.json.tmp");
+    ::close(release[1]);
+    reader.join();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(holding) << "the writer could not take the lock";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(answered) << "the read waited for the writer's lock";
+    EXPECT_EQ(answer.get(), "1");
+    EXPECT_TRUE(temporaryStayed);
+
+    EXPECT_EQ(next.string("a"), "1");
+    EXPECT_FALSE(exists(".defaults.json.tmp"));
 }
 
 }  // namespace

@@ -200,8 +200,9 @@ TEST_F(UrlSessionTest, AReplyBeyondTheSizeLimitFailsInsteadOfFillingMemory) {
 // A body is refused as soon as it is known to be too large: before any of it is read when its head
 // declares a larger length, and once the bytes received pass the limit when it comes without one. Each
 // of these replies stops sending there, so a client that went on reading would wait for its time-out
-// instead. A head whose body is not read (a HEAD, a 204 or 304, a redirect that is followed) refuses
-// nothing.
+// instead. A head whose body is not read (a HEAD, a 204 or 304, an interim head, a redirect that is
+// followed) refuses nothing, nor does a length that a transfer coding overrides. The head is read as curl
+// reads it, however it spells its status and length.
 TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
     constexpr std::size_t kLimit = 4096;
     auto c = configuration();
@@ -211,7 +212,8 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
     const std::string over(kLimit + 1, 'a');
     auto redirect = Fault::partialReply(302, over, over.size());
     redirect.location = "/moved";
-    simulator().setFault("/moved", Fault::reply(200, "moved here"));
+    // Past what 64 bits hold: curl keeps no length for it.
+    const std::string pastRange = "99999999999999999999999";
     struct Case {
         std::string method;
         Fault fault;
@@ -225,11 +227,28 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
         {"GET", Fault::partialReply(204, over, 0), ""},
         {"GET", Fault::partialReply(304, over, 0), ""},
         {"GET", redirect, "moved here"},
+        {"GET", Fault::rawReply("HTTP/1.1 200 OK\r\nContent-Length: +99999999\r\n\r\nabc"), std::nullopt},
+        {"GET", Fault::rawReply("HTTP/1.1 200 OK\r\nContent-Length: 99999999, 99999999\r\n\r\nabc"),
+         std::nullopt},
+        {"GET", Fault::rawReply("HTTP/1.1  200 OK\r\nContent-Length: 99999999\r\n\r\nabc"), std::nullopt},
+        {"GET", Fault::rawReply("HTTP/1.1 200 OK\r\nContent-Length: " + pastRange + "\r\n\r\nabc"),
+         std::nullopt},
+        {"GET",
+         Fault::rawReply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: " + pastRange +
+                         "\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
+         "hello"},
+        {"GET",
+         Fault::rawReply("HTTP/1.1 100 Continue\r\nContent-Length: " + pastRange +
+                         "\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"),
+         "hello"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& row = cases[i];
         SCOPED_TRACE(i);
         const std::string path = "/partial/" + std::to_string(i);
+        // Faults match by prefix: an earlier row's "/partial/1" would answer "/partial/10".
+        simulator().clearFaults();
+        simulator().setFault("/moved", Fault::reply(200, "moved here"));
         simulator().setFault(path, row.fault);
         auto result = await(session, request(row.method, path, std::nullopt));
         if (!row.data) {

@@ -232,6 +232,9 @@ class Session : public std::enable_shared_from_this<Session> {
                 server_.handled(request, fault->statusCode);
                 // Then back to reading: the connection stays open until the client gives up on the rest.
                 return send(partialReply(*fault));
+            case Fault::Kind::rawReply:
+                server_.handled(request, 0);
+                return send(fault->body);
         }
     }
 

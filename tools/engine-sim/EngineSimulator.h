@@ -23,6 +23,7 @@ struct Fault {
         partialReply,     // writes the head of a `statusCode` reply for `body`, its length declared (or the
                           // body chunked), then the first `sentBytes` of the body; nothing after them
                           // unless that is the whole body
+        rawReply,         // writes `body` as it is: a head of the test's own making and what follows it
     };
     Kind kind = Kind::reply;
     unsigned statusCode = 200;
@@ -49,6 +50,12 @@ struct Fault {
         return fault;
     }
     static Fault notHttp() { return make(Kind::notHttp); }
+    // Then reads on, as after any reply: the connection stays open until the client closes it.
+    static Fault rawReply(std::string bytes) {
+        Fault fault = make(Kind::rawReply);
+        fault.body = std::move(bytes);
+        return fault;
+    }
     static Fault reply(unsigned status, std::string body) {
         Fault fault = make(Kind::reply);
         fault.statusCode = status;

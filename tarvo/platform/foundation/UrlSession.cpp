@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -79,10 +78,22 @@ long milliseconds(double seconds) {
     return ms > 2e9 ? 2000000000L : static_cast<long>(ms);
 }
 
+// Whether curl, reading a Content-Length value, finds a number past what it can hold: it then takes the
+// reply as one of no known length. Its reading: blanks, an optional '+', digits; what follows is ignored.
+bool lengthPastCurlsRange(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    const std::string_view digits = value.substr(0, value.find_first_not_of("0123456789"));
+    std::int64_t length = 0;
+    return !digits.empty() && std::from_chars(digits.data(), digits.data() + digits.size(), length).ec ==
+                                  std::errc::result_out_of_range;
+}
+
 // The reply as it arrives: the final response's header fields and its body, up to a limit. A body is
 // refused as soon as it is known to be too large: when the head declares a larger length, before any
 // of it is read, and otherwise as soon as the bytes received pass the limit.
 struct ReplySink {
+    CURL* easy = nullptr;
     Data data;
     UrlRequest::HeaderFields fields;
     size_t limit = 0;
@@ -90,41 +101,37 @@ struct ReplySink {
     bool headOnly = false;          // HEAD: no body follows any head
     bool followsRedirects = false;  // curl goes on to the Location of a redirect and reads none of its body
     // Of the response whose head is arriving.
-    long status = 0;
     bool chunked = false;  // a transfer coding decides where the body ends, whatever length is declared
     bool located = false;
-    std::optional<std::uint64_t> declaredLength;
+    bool lengthPastRange = false;
 
-    void startResponse(std::string_view statusLine) {
+    void startResponse() {
         fields.clear();  // a new response (after an interim one or a redirect) starts over
-        status = 0;
-        chunked = located = false;
-        declaredLength.reset();
-        const auto space = statusLine.find(' ');
-        if (space == std::string_view::npos) return;
-        const auto code = statusLine.substr(space + 1, 3);
-        std::from_chars(code.data(), code.data() + code.size(), status);
+        chunked = located = lengthPastRange = false;
     }
 
     void noteField(std::string_view name, std::string_view value) {
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
         if (headerNameEquals(name, "Transfer-Encoding")) chunked = true;
         if (headerNameEquals(name, "Location")) located = true;
-        if (!headerNameEquals(name, "Content-Length") || value.empty()) return;
-        std::uint64_t length = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-        if (end != value.data() + value.size()) return;  // not a length: curl decides what it means
-        // Too many digits for 64 bits is a length no limit allows.
-        if (error == std::errc::result_out_of_range) length = std::numeric_limits<std::uint64_t>::max();
-        declaredLength = std::max(length, declaredLength.value_or(0));
+        if (headerNameEquals(name, "Content-Length") && lengthPastCurlsRange(value)) lengthPastRange = true;
     }
 
     // At the end of a head: whether the body it announces is ours to read and declared over the limit.
+    // The status and the length are taken from curl, which has read them from this head by the time its
+    // blank line arrives: a head is judged by what curl will go by, however the head spells them.
     bool declaresTooMuch() const {
-        if (!declaredLength || *declaredLength <= limit || chunked || headOnly) return false;
+        if (headOnly) return false;
+        long status = 0;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+            return false;
         if (status < 200 || status == 204 || status == 304) return false;  // no body follows
         if (followsRedirects && status >= 300 && status < 400 && located) return false;
-        return true;
+        if (length >= 0) return static_cast<std::uint64_t>(length) > limit;
+        // Curl knows no length: none was sent, a transfer coding frames the body, or the one declared is
+        // past what curl can hold, which no limit allows.
+        return lengthPastRange && !chunked;
     }
 };
 
@@ -149,7 +156,7 @@ size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcep
     std::string_view line(ptr, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
-        sink->startResponse(line);
+        sink->startResponse();
         return size * count;
     }
     if (line.empty()) {
@@ -665,6 +672,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         CURL* h = transfer.easy.get();
         transfer.errorText[0] = '\0';
         ReplySink reply;
+        reply.easy = h;
         reply.limit = responseLimit;
         reply.headOnly = request.httpMethod == "HEAD" && !request.httpBody.has_value();
         reply.followsRedirects = followsRedirects;

@@ -104,8 +104,9 @@ void removeStaleTemporaries(int folder, const std::string& prefix) {
 }
 
 // The store's lock file in the open folder, taken; closed (invalid) with one log line when it cannot be used.
-// A link in its place is refused, not followed: following it would create a file wherever it points.
-FileDescriptor takeLock(int folder, const std::string& dir, const std::string& fileName) {
+// A link in its place is refused, not followed: following it would create a file wherever it points. Unless
+// `wait`, a lock another holder has is not waited for: closed, without a log line.
+FileDescriptor takeLock(int folder, const std::string& dir, const std::string& fileName, bool wait) {
     const std::string lockName = "." + fileName + ".lock";
     FileDescriptor lockFile(
         ::openat(folder, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
@@ -116,7 +117,7 @@ FileDescriptor takeLock(int folder, const std::string& dir, const std::string& f
         log("UserDefaults: cannot use the lock file", dir + "/" + lockName + ":", reason);
         return {};
     }
-    while (::flock(lockFile.get(), LOCK_EX) != 0) {
+    while (::flock(lockFile.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         if (errno != EINTR) return {};
     }
     return lockFile;
@@ -252,12 +253,13 @@ bool UserDefaults::isNewFinding(const CheckedFolder& folder) const {
 // when the store first finds its folder, reads included, so no temporary outlives the next process start that
 // uses the store, and again whenever a save finds a dead writer. Live writers' temporaries exist only while
 // they hold the lock, so the sweep takes it, unless the caller holds it already; when there is nothing to
-// sweep, a reader takes no lock.
+// sweep, a reader takes no lock. Nor does a reader wait for it: another process holding it is a live writer,
+// however long it takes (stopped, say), and its temporary is live; the sweep is left to a later read or save.
 void UserDefaults::sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) const {
     const std::string prefix = atomicTemporaryPrefix(fileName_);
     FileDescriptor lockFile;
     if (!lockHeld && !namesStartingWith(folder.get(), prefix).empty()) {
-        lockFile = takeLock(folder.get(), dataDirectory(), fileName_);
+        lockFile = takeLock(folder.get(), dataDirectory(), fileName_, /*wait=*/false);
         if (!lockFile.isOpen()) return;
     }
     if (lockHeld || lockFile.isOpen()) removeStaleTemporaries(folder.get(), prefix);
@@ -308,7 +310,7 @@ bool UserDefaults::updateDiscarding(const std::string& key,
     const CheckedFolder folder = openCheckedDirectory(dir, /*create=*/true);
     if (!folder.isOpen()) return false;
     // Read, change and write under one lock so writers in other processes lose nothing.
-    const FileDescriptor lockFile = takeLock(folder.get(), dir, fileName_);
+    const FileDescriptor lockFile = takeLock(folder.get(), dir, fileName_, /*wait=*/true);
     if (!lockFile.isOpen()) return false;
     StoredFile stored = readStore(folder.get(), fileName_);
     // Changed in place: a copy of a large table would cost as much as parsing it.
