@@ -67,11 +67,13 @@ function(tarvo_add_subdirectories dir)
 endfunction()
 
 # tarvo_test(name [OWN_MAIN] SOURCES files... LIBS targets...)
-# A GoogleTest executable registered with CTest, run with the build tree's resource folder.
+# A GoogleTest executable registered with CTest, run with the build tree's resource folder; it keeps the
+# library's files in a temporary folder of its own (tarvo_scratch_folders).
 function(tarvo_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tarvo_build_flags)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock tarvo_build_flags
+    tarvo_scratch_folders)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
@@ -86,5 +88,5 @@ endfunction()
 function(tarvo_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark tarvo_build_flags)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark tarvo_build_flags tarvo_scratch_folders)
 endfunction()

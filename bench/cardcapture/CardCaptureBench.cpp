@@ -23,15 +23,16 @@ namespace {
 
 using namespace tarvo;
 
-// A private caches folder for the archive, removed at exit.
+// A private caches folder for the archive, removed at exit. Never destroyed: the removal, registered while
+// the name is being made, would otherwise run after the name is gone and remove nothing.
 const std::string& cacheFolder() {
-    static const std::string folder = [] {
+    static const std::string& folder = *new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         ::setenv("TARVO_CACHE", pattern.c_str(), 1);
         std::atexit([] { std::filesystem::remove_all(cacheFolder()); });
         return pattern;
-    }();
+    }());
     return folder;
 }
 
