@@ -1,13 +1,4 @@
-find_package(Threads REQUIRED)
-find_package(OpenSSL 3 REQUIRED)
-find_package(CURL REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
-pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango)
-pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
-# OpenGL ES through EGL, for the card-capture image renderer (headless on Mesa's surfaceless platform).
-pkg_check_modules(GLES REQUIRED IMPORTED_TARGET egl glesv2)
+include("${CMAKE_CURRENT_LIST_DIR}/TarvoLinkDependencies.cmake")
 
 if(TARVO_BUILD_TESTS OR TARVO_BUILD_TOOLS)
   find_package(Boost 1.74 REQUIRED)

@@ -14,5 +14,6 @@ configure_package_config_file(cmake/tarvoConfig.cmake.in
 write_basic_package_version_file("${CMAKE_CURRENT_BINARY_DIR}/tarvoConfigVersion.cmake"
   COMPATIBILITY SameMajorVersion)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/tarvoConfig.cmake"
+  "${CMAKE_CURRENT_LIST_DIR}/TarvoLinkDependencies.cmake"
   "${CMAKE_CURRENT_BINARY_DIR}/tarvoConfigVersion.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tarvo)

@@ -3,6 +3,7 @@
 #include "tarvo/checkout/CardsController.h"
 #include "tarvo/checkout/CheckoutStoryboard.h"
 #include "tarvo/checkout/CheckoutTags.h"
+#include "tarvo/checkout/LibraryImages.h"
 #include "tarvo/platform/foundation/Bundle.h"
 #include "tarvo/platform/foundation/DispatchQueue.h"
 #include "tarvo/platform/foundation/Log.h"
@@ -53,6 +54,8 @@ void PayController::loadView() {
 }
 
 void PayController::viewDidLoad() {
+    // The first screen that draws the library's images says when they cannot be found.
+    checkLibraryImagesOnce();
     // The pager asks for the pages here: the tabs exist and the order is requested before the look.
     ButtonBarTabPagerViewController::viewDidLoad();
     setDefaultLookAndFeel();
