@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
         return outcome.completed ? 0 : 1;
     } catch (const std::exception& error) {
         say(std::string("Failure: ") + error.what());
+        say("Library files kept in " + folders.data + " (data) and " + folders.caches + " (caches)");
     }
     return 1;
 }
