@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     const Folders folders = useOwnFolders();
     auto say = [](const std::string& line) { std::cout << line << std::endl; };
     options.say = [&](const std::string& line) { say("* " + line); };
+    const auto sayFolders = [&] {
+        say("Library files kept in " + folders.data + " (data) and " + folders.caches + " (caches)");
+    };
     try {
         // What the library itself logs is shown indented.
         foundation::setLogSink([](const std::string& line) { std::cout << "    | " << line << std::endl; });
@@ -106,11 +109,11 @@ int main(int argc, char** argv) {
         if (!outcome.screens.empty()) {
             say(std::to_string(outcome.screens.size()) + " screens written to " + options.screensDirectory);
         }
-        say("Library files kept in " + folders.data + " (data) and " + folders.caches + " (caches)");
+        sayFolders();
         return outcome.completed ? 0 : 1;
     } catch (const std::exception& error) {
         say(std::string("Failure: ") + error.what());
-        say("Library files kept in " + folders.data + " (data) and " + folders.caches + " (caches)");
+        sayFolders();
     }
     return 1;
 }
