@@ -200,9 +200,10 @@ TEST_F(UrlSessionTest, AReplyBeyondTheSizeLimitFailsInsteadOfFillingMemory) {
 // A body is refused as soon as it is known to be too large: before any of it is read when its head
 // declares a larger length, and once the bytes received pass the limit when it comes without one. Each
 // of these replies stops sending there, so a client that went on reading would wait for its time-out
-// instead. A head whose body is not read (a HEAD, a 204 or 304, an interim head, a redirect that is
-// followed) refuses nothing, nor does a length that a transfer coding overrides. The head is read as curl
-// reads it, however it spells its status and length.
+// instead. A redirect that is followed counts as any reply: curl reads its body through, only to drop it.
+// A head whose body is not read (a HEAD, a 204 or 304, an interim head) refuses nothing, nor does a
+// length that a transfer coding overrides. The head is read as curl reads it, however it spells its
+// status and length.
 TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
     constexpr std::size_t kLimit = 4096;
     auto c = configuration();
@@ -210,8 +211,11 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
     c.maximumRedirects = 1;
     UrlSession session(c);
     const std::string over(kLimit + 1, 'a');
-    auto redirect = Fault::partialReply(302, over, over.size());
-    redirect.location = "/moved";
+    const std::string atLimit(kLimit, 'a');
+    auto redirect = [](Fault fault) {
+        fault.location = "/moved";
+        return fault;
+    };
     // Past what 64 bits hold: curl keeps no length for it.
     const std::string pastRange = "99999999999999999999999";
     struct Case {
@@ -226,7 +230,11 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
         {"HEAD", Fault::partialReply(200, over, 0), ""},
         {"GET", Fault::partialReply(204, over, 0), ""},
         {"GET", Fault::partialReply(304, over, 0), ""},
-        {"GET", redirect, "moved here"},
+        {"GET", redirect(Fault::partialReply(302, over, over.size())), std::nullopt},
+        {"GET", redirect(Fault::partialReply(302, over, 0)), std::nullopt},
+        {"GET", redirect(Fault::partialReply(302, over + "a", over.size(), true)), std::nullopt},
+        {"GET", redirect(Fault::partialReply(302, atLimit, kLimit)), "moved here"},
+        {"GET", redirect(Fault::partialReply(302, atLimit, kLimit, true)), "moved here"},
         {"GET", Fault::rawReply("HTTP/1.1 200 OK\r\nContent-Length: +99999999\r\n\r\nabc"), std::nullopt},
         {"GET", Fault::rawReply("HTTP/1.1 200 OK\r\nContent-Length: 99999999, 99999999\r\n\r\nabc"),
          std::nullopt},
@@ -260,6 +268,71 @@ TEST_F(UrlSessionTest, AnOversizedReplyIsRefusedAsSoonAsItsSizeIsKnown) {
         }
         EXPECT_FALSE(result.error.has_value()) << result.error->localizedDescription;
         EXPECT_EQ(result.data ? foundation::stringFromData(*result.data) : "(none)", *row.data);
+    }
+}
+
+// Differing Content-Length values leave the end of the body unknown: whichever one a client went by, it
+// could wait for bytes that never come or take the next reply's bytes for this one's. Such a head is
+// refused, and its connection is not used again: the next request opens a new one and gets its own
+// reply. A value repeated is one length, and a transfer coding or a reply without a body makes the
+// length no matter; those replies are read and their connection kept.
+TEST_F(UrlSessionTest, AHeadWithDifferingLengthsIsRefusedAndItsConnectionNotReused) {
+    auto c = configuration();
+    c.maximumConcurrentTransfers = 1;  // one worker: the next request goes on this connection if it is kept
+    c.maximumRedirects = 1;
+    UrlSession session(c);
+    const std::string ten = "0123456789";
+    struct Case {
+        std::string method;
+        std::string reply;
+        std::optional<std::string> data;  // none: refused
+    };
+    const std::vector<Case> cases = {
+        {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\nContent-Length: 10\r\n\r\n" + ten,
+         std::nullopt},
+        {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 9\r\n\r\n" + ten, std::nullopt},
+        {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 10, 99999999\r\n\r\n" + ten, std::nullopt},
+        {"GET",
+         "HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: 10\r\nContent-Length: 9\r\n\r\n" + ten,
+         std::nullopt},
+        {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 10\r\n\r\n" + ten, ten},
+        {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 10, 10\r\n\r\n" + ten, ten},
+        {"GET",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\nContent-Length: 99\r\n\r\n"
+         "a\r\n" +
+             ten + "\r\n0\r\n\r\n",
+         ten},
+        {"HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 99\r\n\r\n", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& row = cases[i];
+        SCOPED_TRACE(i);
+        const std::string path = "/lengths/" + std::to_string(i);
+        simulator().clearFaults();
+        simulator().setFault("/moved", Fault::reply(200, "moved here"));
+        simulator().setFault("/after", Fault::reply(200, "after"));
+        simulator().setFault(path, Fault::rawReply(row.reply));
+        // A connection open before the row's request, which that request goes on.
+        ASSERT_TRUE(await(session, request("GET", "/after", std::nullopt)).response.has_value());
+        const auto before = simulator().acceptedConnections();
+        auto result = await(session, request(row.method, path, std::nullopt));
+        auto next = await(session, request("GET", "/after", std::nullopt));
+        EXPECT_FALSE(next.error.has_value()) << next.error->localizedDescription;
+        EXPECT_EQ(next.data ? foundation::stringFromData(*next.data) : "(none)", "after");
+        if (!row.data) {
+            EXPECT_EQ(result.error ? result.error->localizedDescription : "(none)",
+                      "The response declares differing lengths.");
+            if (result.error) {
+                EXPECT_EQ(result.error->kind, foundation::UrlError::Kind::transport);
+            }
+            EXPECT_FALSE(result.data.has_value());
+            EXPECT_EQ(simulator().acceptedConnections() - before, 1u)
+                << "the refused reply's connection was reused";
+            continue;
+        }
+        EXPECT_FALSE(result.error.has_value()) << result.error->localizedDescription;
+        EXPECT_EQ(result.data ? foundation::stringFromData(*result.data) : "(none)", *row.data);
+        EXPECT_EQ(simulator().acceptedConnections() - before, 0u);
     }
 }
 

@@ -89,49 +89,88 @@ bool lengthPastCurlsRange(std::string_view value) {
                                   std::errc::result_out_of_range;
 }
 
-// The reply as it arrives: the final response's header fields and its body, up to a limit. A body is
-// refused as soon as it is known to be too large: when the head declares a larger length, before any
-// of it is read, and otherwise as soon as the bytes received pass the limit.
+// A Content-Length list member as the number curl reads in it ('+' and leading zeros dropped), so that
+// two spellings of one length compare equal; anything that is not a number stays as it is.
+std::string lengthMember(std::string_view member) {
+    std::string_view digits = member.starts_with('+') ? member.substr(1) : member;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::string(member);
+    const auto first = digits.find_first_not_of('0');
+    return std::string(first == std::string_view::npos ? std::string_view("0") : digits.substr(first));
+}
+
+// The reply as it arrives: the final response's header fields and its body, up to a limit. Every body
+// curl reads is held to the limit, a followed redirect's too: curl reads that one through, only to drop
+// it, so that the connection can be reused. A body is refused as soon as it is known to be too large:
+// when its head declares a larger length, before any of it is read, and otherwise as soon as the bytes
+// received pass the limit. A head whose Content-Length values differ is refused: where its body ends
+// is unknown, yet curl would go by one of them and keep the connection. A refused transfer fails, and
+// curl closes the connection of a transfer that failed, so nothing after the refused head is read.
 struct ReplySink {
+    enum class Refusal { none, tooLarge, lengthsDiffer };
+
     CURL* easy = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
     Data data;
     UrlRequest::HeaderFields fields;
     size_t limit = 0;
-    bool tooLarge = false;
-    bool headOnly = false;          // HEAD: no body follows any head
-    bool followsRedirects = false;  // curl goes on to the Location of a redirect and reads none of its body
+    Refusal refusal = Refusal::none;
+    bool headOnly = false;  // HEAD: no body follows any head
     // Of the response whose head is arriving.
     bool chunked = false;  // a transfer coding decides where the body ends, whatever length is declared
-    bool located = false;
     bool lengthPastRange = false;
+    std::optional<std::string> length;  // its first Content-Length value
+    bool lengthsDiffer = false;
 
     void startResponse() {
         fields.clear();  // a new response (after an interim one or a redirect) starts over
-        chunked = located = lengthPastRange = false;
+        chunked = lengthPastRange = lengthsDiffer = false;
+        length.reset();
     }
 
     void noteField(std::string_view name, std::string_view value) {
         if (headerNameEquals(name, "Transfer-Encoding")) chunked = true;
-        if (headerNameEquals(name, "Location")) located = true;
-        if (headerNameEquals(name, "Content-Length") && lengthPastCurlsRange(value)) lengthPastRange = true;
+        if (!headerNameEquals(name, "Content-Length")) return;
+        if (lengthPastCurlsRange(value)) lengthPastRange = true;
+        // A field may list the length more than once: every value, in every field, must be the same.
+        while (!value.empty()) {
+            const auto comma = value.find(',');
+            std::string_view member = value.substr(0, comma);
+            value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+            while (!member.empty() && (member.front() == ' ' || member.front() == '\t'))
+                member.remove_prefix(1);
+            while (!member.empty() && (member.back() == ' ' || member.back() == '\t'))
+                member.remove_suffix(1);
+            if (member.empty()) continue;
+            std::string number = lengthMember(member);
+            if (!length) {
+                length = std::move(number);
+            } else if (*length != number) {
+                lengthsDiffer = true;
+            }
+        }
     }
 
-    // At the end of a head: whether the body it announces is ours to read and declared over the limit.
+    // At the end of a head: whether the body it announces, which curl reads whether it is the final
+    // reply's or a followed redirect's, cannot be taken: its lengths differ, or the one declared is over
+    // the limit.
     // The status and the length are taken from curl, which has read them from this head by the time its
     // blank line arrives: a head is judged by what curl will go by, however the head spells them.
-    bool declaresTooMuch() const {
-        if (headOnly) return false;
+    Refusal judgeHead() const {
+        if (headOnly) return Refusal::none;
         long status = 0;
-        curl_off_t length = -1;
+        curl_off_t declared = -1;
         if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
-            return false;
-        if (status < 200 || status == 204 || status == 304) return false;  // no body follows
-        if (followsRedirects && status >= 300 && status < 400 && located) return false;
-        if (length >= 0) return static_cast<std::uint64_t>(length) > limit;
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK)
+            return Refusal::none;
+        if (status < 200 || status == 204 || status == 304) return Refusal::none;  // no body follows
+        // Without a transfer coding the length frames the body: lengths that differ leave its end unknown.
+        if (lengthsDiffer && !chunked) return Refusal::lengthsDiffer;
+        if (declared >= 0)
+            return static_cast<std::uint64_t>(declared) > limit ? Refusal::tooLarge : Refusal::none;
         // Curl knows no length: none was sent, a transfer coding frames the body, or the one declared is
         // past what curl can hold, which no limit allows.
-        return lengthPastRange && !chunked;
+        return lengthPastRange && !chunked ? Refusal::tooLarge : Refusal::none;
     }
 };
 
@@ -140,7 +179,7 @@ size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) noexcept 
     auto* sink = static_cast<ReplySink*>(userdata);
     const size_t length = size * count;
     if (length > sink->limit - sink->data.size()) {
-        sink->tooLarge = true;
+        sink->refusal = ReplySink::Refusal::tooLarge;
         return 0;
     }
     try {
@@ -149,6 +188,19 @@ size_t writeBody(char* ptr, size_t size, size_t count, void* userdata) noexcept 
         return 0;
     }
     return length;
+}
+
+// `received` is how much of the body being read has arrived, counted before curl hands it on or, for a
+// redirect it follows, drops it (a transfer coding's framing not included): the body that never reaches
+// writeBody is held to the limit here. Curl starts the count again for each response.
+int transferProgress(void* userdata, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) noexcept {
+    auto* sink = static_cast<ReplySink*>(userdata);
+    if (sink->cancelled && sink->cancelled->load()) return 1;
+    if (received > 0 && static_cast<std::uint64_t>(received) > sink->limit) {
+        sink->refusal = ReplySink::Refusal::tooLarge;
+        return 1;
+    }
+    return 0;
 }
 
 size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcept try {
@@ -160,12 +212,10 @@ size_t writeHeader(char* ptr, size_t size, size_t count, void* userdata) noexcep
         return size * count;
     }
     if (line.empty()) {
-        // The head is complete: a body declared too large is refused before any of it is read.
-        if (sink->declaresTooMuch()) {
-            sink->tooLarge = true;
-            return 0;
-        }
-        return size * count;
+        // The head is complete: a body declared too large, or with lengths that differ, is refused
+        // before any of it is read.
+        sink->refusal = sink->judgeHead();
+        return sink->refusal == ReplySink::Refusal::none ? size * count : 0;
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
@@ -627,7 +677,7 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &writeHeader);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &transferProgress);
     }
 
     UrlSessionResult perform(Task& task, CURLM* multi, Transfer& transfer) {
@@ -650,11 +700,9 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
         if (!transfer.easy) return failure(UrlError::Kind::transport, "cannot create a transfer");
         size_t responseLimit = 0;
-        bool followsRedirects = false;
         {
             std::unique_lock lock(mutex_);
             responseLimit = configuration_.maximumResponseBytes;
-            followsRedirects = configuration_.maximumRedirects > 0;
             if (transfer.configurationVersion != configurationVersion_) {
                 const Configuration configuration = configuration_;
                 transfer.configurationVersion = configurationVersion_;
@@ -673,16 +721,16 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         transfer.errorText[0] = '\0';
         ReplySink reply;
         reply.easy = h;
+        reply.cancelled = &task.cancelled;
         reply.limit = responseLimit;
         reply.headOnly = request.httpMethod == "HEAD" && !request.httpBody.has_value();
-        reply.followsRedirects = followsRedirects;
         HttpUrlResponse response;
 
         curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, milliseconds(remaining));
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &task);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &reply);
 
         // Back to a plain GET first, so that nothing of the previous request's method or body stays
         // on the handle (POSTFIELDS must come before HTTPGET: setting it selects POST).
@@ -733,9 +781,13 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
 
         if (task.cancelled) return cancelledResult();
-        if (reply.tooLarge) {
+        if (reply.refusal == ReplySink::Refusal::tooLarge) {
             return failure(UrlError::Kind::transport,
                            "The response is larger than " + std::to_string(reply.limit) + " bytes.",
+                           static_cast<int>(code));
+        }
+        if (reply.refusal == ReplySink::Refusal::lengthsDiffer) {
+            return failure(UrlError::Kind::transport, "The response declares differing lengths.",
                            static_cast<int>(code));
         }
         if (code != CURLE_OK) {
@@ -789,10 +841,6 @@ struct UrlSession::Impl : std::enable_shared_from_this<UrlSession::Impl> {
         }
         curl_multi_remove_handle(multi, easy);
         return code;
-    }
-
-    static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Task*>(user)->cancelled.load() ? 1 : 0;
     }
 
     static constexpr size_t kLockSlots = 16;

@@ -82,6 +82,8 @@ class UrlSessionDataTask {
 // may be waiting for something), so requests made one after another run on one warm worker.
 // Only https URLs are accepted unless the configuration allows more; peer and host verification are
 // always on, and every transfer requires TLS 1.2 or newer whatever the system's policy allows.
+// A reply whose head gives differing Content-Length values fails (where its body ends is unknown), and
+// its connection is closed, never used again.
 class UrlSession {
   public:
     struct Configuration {
@@ -94,7 +96,8 @@ class UrlSession {
         // limit holds for every transfer that starts afterwards: after lowering it, none starts until
         // fewer than the new limit are in flight; after raising it, waiting tasks take the new slots.
         std::size_t maximumConcurrentTransfers = 16;
-        // A reply body larger than this fails the transfer instead of filling the memory.
+        // A reply body larger than this fails the transfer instead of filling the memory; so does the body
+        // of a redirect that is followed, which curl reads and drops.
         std::size_t maximumResponseBytes = 16 * 1024 * 1024;
         // The schemes a transfer may use, as curl lists them ("https", "http,https"); redirects are
         // held to the same list.
