@@ -50,6 +50,9 @@ function(tarvo_module name)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${deps})
+  # The headers need C++20: whoever links a module, in this build or from the installed package, is
+  # compiled as C++20 or newer whatever standard it set (or did not set) itself.
+  target_compile_features(${target} PUBLIC cxx_std_20)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:tarvo_build_flags>)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   add_library(tarvo::${name} ALIAS ${target})
