@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -636,6 +637,131 @@ TEST_F(UserDefaultsTest, aFirstReadDoesNotWaitForAWriterHoldingTheLock) {
 
     EXPECT_EQ(next.string("a"), "1");
     EXPECT_FALSE(exists(".defaults.json.tmp"));
+}
+
+// A writer in another process: it takes the store's lock file (and, when asked, puts its temporary in
+// place, begun) and holds it until let go, or until this process is gone.
+class LockHolder {
+  public:
+    LockHolder(const std::string& lockPath, const std::string& temporaryPath) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+        child_ = ::fork();
+        if (child_ < 0) {
+            for (const int fd : {ready[0], ready[1], release_[0], release_[1]}) ::close(fd);
+            return;
+        }
+        if (child_ == 0) {
+            // Plain system calls only: the parent may have other threads.
+            ::close(ready[0]);
+            ::close(release_[1]);
+            const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lock < 0 || ::flock(lock, LOCK_EX) != 0) ::_exit(1);
+            if (!temporaryPath.empty()) {
+                const int temporary =
+                    ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (temporary < 0 || ::write(temporary, R"({"a":"2)", 7) != 7) ::_exit(1);
+            }
+            if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+            // Lets go when told to, or when the parent is gone; on its own only after far longer than any
+            // wait of the tests (and then says so), so a parent stuck for good does not keep it forever.
+            pollfd told{release_[0], POLLIN, 0};
+            int polled = 0;
+            while ((polled = ::poll(&told, 1, 200000)) < 0 && errno == EINTR) {
+            }
+            ::_exit(polled == 0 ? 2 : 0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char byte = 0;
+        holding_ = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder() { release(); }
+
+    bool holding() const { return holding_; }
+
+    // Lets go of the lock; true when the writer held it until now and ended well.
+    bool release() {
+        if (child_ <= 0) return false;
+        ::close(release_[1]);
+        int status = 0;
+        const bool ended = ::waitpid(child_, &status, 0) == child_;
+        child_ = -1;
+        return holding_ && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    pid_t child_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+// Whether the kernel lists a lock of this process waiting for the file at `path` (a save of ours waiting
+// for another process's lock).
+bool waitingForLockOn(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    // "1: -> FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"
+    const std::string pid = " " + std::to_string(::getpid()) + " ";
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK ") != std::string::npos && line.find(pid) != std::string::npos &&
+            line.find(inode) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A save waiting for another process's lock holds up no read of the same store on another thread, however
+// long that process keeps it: the read answers with what is stored (the save has written nothing yet), and
+// the save lands once the lock is let go. Both for a store that has read before and for its first read,
+// which finds a live writer's temporary and leaves the sweep to the save.
+TEST_F(UserDefaultsTest, aReadDoesNotWaitBehindASaveWaitingForTheLock) {
+    const std::string lockPath = home.path() + "/.defaults.json.lock";
+    const std::string temporaryPath = home.path() + "/.defaults.json.tmp";
+    for (const bool firstRead : {false, true}) {
+        SCOPED_TRACE(firstRead ? "the store's first read" : "a store that has read before");
+        writeFile(defaults.path(), R"({"a":"1"})");
+        UserDefaults store("defaults.json");
+        if (!firstRead) {
+            ASSERT_EQ(store.string("a"), "1");
+        }
+        LockHolder writer(lockPath, firstRead ? temporaryPath : "");
+        ASSERT_TRUE(writer.holding()) << "the writer could not take the lock";
+
+        std::promise<bool> save;
+        auto saved = save.get_future();
+        std::thread saver([&] { save.set_value(store.set("2", "a")); });
+        bool saveWaits = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(saveWaits = waitingForLockOn(lockPath)) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        std::promise<std::optional<std::string>> read;
+        auto answer = read.get_future();
+        std::thread reader([&] { read.set_value(store.string("a")); });
+        // The writer lets go only after this wait: a read held up by the save would still be waiting at its
+        // end. The bound is only there to end the test.
+        const bool answered =
+            saveWaits && answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        const bool savedEarly = saved.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        const bool endedWell = writer.release();
+        reader.join();
+        saver.join();
+        ASSERT_TRUE(endedWell);
+        ASSERT_TRUE(saveWaits) << "the save never waited for the writer's lock";
+        EXPECT_FALSE(savedEarly);
+        ASSERT_TRUE(answered) << "the read waited behind the save";
+        EXPECT_EQ(answer.get(), "1");
+        EXPECT_TRUE(saved.get());
+        EXPECT_EQ(store.string("a"), "2");
+        EXPECT_EQ(json::parse(readFile(defaults.path())), (json{{"a", "2"}}));
+        EXPECT_FALSE(std::filesystem::exists(temporaryPath));
+    }
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ std::string UserDefaults::path() const {
 }
 
 nlohmann::json UserDefaults::dictionaryRepresentation() const {
-    std::lock_guard lock(mutex_);
+    // Takes no lock a change holds: one of this process may be waiting for the lock file for as long as
+    // another process keeps it, and a read only ever sees what a change has renamed into place anyway.
     const CheckedFolder folder = openCheckedDirectory(dataDirectory(), /*create=*/false);
     if (!folder.isOpen()) return nlohmann::json::object();
     if (isNewFinding(folder)) sweepDeadWriters(folder, /*lockHeld=*/false);
@@ -246,6 +247,7 @@ nlohmann::json UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::isNewFinding(const CheckedFolder& folder) const {
+    std::lock_guard lock(sweptMutex_);
     return swept_.owner_before(folder.finding()) || folder.finding().owner_before(swept_);
 }
 
@@ -253,8 +255,10 @@ bool UserDefaults::isNewFinding(const CheckedFolder& folder) const {
 // when the store first finds its folder, reads included, so no temporary outlives the next process start that
 // uses the store, and again whenever a save finds a dead writer. Live writers' temporaries exist only while
 // they hold the lock, so the sweep takes it, unless the caller holds it already; when there is nothing to
-// sweep, a reader takes no lock. Nor does a reader wait for it: another process holding it is a live writer,
-// however long it takes (stopped, say), and its temporary is live; the sweep is left to a later read or save.
+// sweep, a reader takes no lock. Nor does a reader wait for it: whoever holds it, another process or a save
+// of this one, is a live writer, however long it takes (stopped, say), and its temporary is live; the sweep
+// is left to a later read or save. Two threads that find the folder at once may both sweep; the second finds
+// nothing left.
 void UserDefaults::sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) const {
     const std::string prefix = atomicTemporaryPrefix(fileName_);
     FileDescriptor lockFile;
@@ -263,6 +267,7 @@ void UserDefaults::sweepDeadWriters(const CheckedFolder& folder, bool lockHeld) 
         if (!lockFile.isOpen()) return;
     }
     if (lockHeld || lockFile.isOpen()) removeStaleTemporaries(folder.get(), prefix);
+    std::lock_guard lock(sweptMutex_);
     swept_ = folder.finding();
 }
 
@@ -304,7 +309,7 @@ bool UserDefaults::update(const std::string& key, const std::function<void(nlohm
 
 bool UserDefaults::updateDiscarding(const std::string& key,
                                     const std::function<Discarded(nlohmann::json& value)>& change) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(changeMutex_);
     const std::string dir = dataDirectory();
     // Everything below is done relative to this folder, once it has passed the checks.
     const CheckedFolder folder = openCheckedDirectory(dir, /*create=*/true);

@@ -23,7 +23,9 @@ class CheckedFolder;
 // file larger than 16 MiB is refused with one log line, and the file stays as it was.
 // A data folder that another user owns or that group or others can write is neither read nor written
 // (reads are empty, changes fail), as if it could not be made: see findPrivateDirectory.
-// Safe to use from several threads; changes from several processes are serialised with a lock file.
+// Safe to use from several threads; changes from several processes are serialised with a lock file. A read
+// never waits for that lock, nor for a change of this process waiting for it: it reads the file as the last
+// change finished it.
 class UserDefaults {
   public:
     // The library's settings, "defaults.json" in dataDirectory() (looked up on every use).
@@ -67,7 +69,11 @@ class UserDefaults {
 
   private:
     std::string fileName_;
-    mutable std::mutex mutex_;
+    // One change of this process at a time. Held while the change waits for the lock file, however long
+    // another process keeps it, so no read takes it.
+    std::mutex changeMutex_;
+    // Guards swept_ only, and is never held across a wait.
+    mutable std::mutex sweptMutex_;
     // The finding of the data folder whose dead writers' temporaries were last swept.
     mutable std::weak_ptr<const void> swept_;
 
