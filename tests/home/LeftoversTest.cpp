@@ -223,6 +223,8 @@ TEST(Leftovers, OnlyWhatAGoneProcessOfThisUserLeftIsRemoved) {
         {"a CA file of an ended process", "tarvo-engine-sim-ca-" + ended + "-Qw12er.pem", file, true},
         {"a folder of this process's pid in an earlier life", "tarvo-home-" + me + "-1-k9Lm0p", folder, true},
         {"a folder of this very process", "tarvo-run-" + mine + "-zzzzzz", folder, false},
+        {"a folder of this process's pid, its maker's start time unknown", "tarvo-run-" + me + "-0-zzzzzz",
+         folder, false},
         {"a folder of an ended process of another pid namespace",
          "tarvo-run-" + std::to_string(std::stoull(space) + 1) + ended.substr(space.size()) + "-aB3xYz",
          folder, false},

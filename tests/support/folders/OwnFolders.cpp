@@ -111,8 +111,9 @@ bool gone(const Mark& mark) {
         return false;
     if (::kill(static_cast<pid_t>(mark.pid), 0) != 0 && errno == ESRCH) return true;
     // A process with that pid runs: the one that made it, unless the pid has been given to another since.
+    // A maker that could not read its own start time (0) may be the one running.
     const auto start = startTime(std::to_string(mark.pid));
-    return start && *start != mark.start;
+    return start && mark.start != 0 && *start != mark.start;
 }
 
 }  // namespace
