@@ -1,40 +1,19 @@
 // Whatever lies in the defaults file: the store and the card-token table read it without harm.
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "fuzz/FuzzSupport.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/UserDefaults.h"
 #include "tarvo/util/LocalStorageCardTokens.h"
+#include "tests/support/folders/OwnFolders.h"
 
 namespace {
 
 // A private data folder for the run, removed when the target ends: libFuzzer leaves through exit(), which
 // runs the destructors of static objects.
-class FuzzHome {
-  public:
-    FuzzHome() {
-        std::string made = (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
-        if (!mkdtemp(made.data())) abort();
-        setenv("TARVO_HOME", made.c_str(), 1);
-        path_ = made;
-    }
-    ~FuzzHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    FuzzHome(const FuzzHome&) = delete;
-    FuzzHome& operator=(const FuzzHome&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 const std::string& home() {
-    static const FuzzHome folder;
+    static const tarvo::folders::OwnLibraryFolder folder(tarvo::folders::LibraryFolder::data, "tarvo-fuzz");
     return folder.path();
 }
 

@@ -18,22 +18,16 @@
 #include "tarvo/platform/ui/ImageContext.h"
 #include "tarvo/platform/ui/Screen.h"
 #include "tarvo/platform/ui/TextField.h"
+#include "tests/support/folders/OwnFolders.h"
 
 namespace {
 
 using namespace tarvo;
 
-// A private caches folder for the archive, removed at exit. Never destroyed: the removal, registered while
-// the name is being made, would otherwise run after the name is gone and remove nothing.
+// A private caches folder for the archive, removed at exit.
 const std::string& cacheFolder() {
-    static const std::string& folder = *new std::string([] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        ::setenv("TARVO_CACHE", pattern.c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(cacheFolder()); });
-        return pattern;
-    }());
-    return folder;
+    static const folders::OwnLibraryFolder folder(folders::LibraryFolder::caches, "tarvo-bench");
+    return folder.path();
 }
 
 const std::string kDigits = "4111111111111111";

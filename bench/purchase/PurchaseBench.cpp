@@ -24,13 +24,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "tarvo/model/CardEncryptor.h"
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/RunLoop.h"
 #include "tarvo/service/ServiceVADEZ.h"
+#include "tests/support/folders/OwnFolders.h"
 #include "tools/demo/PurchaseDriver.h"
 #include "tools/engine-sim/EngineSimulator.h"
 
@@ -48,33 +48,6 @@ enginesim::EngineSimulator& simulator() {
     }();
     return *instance;
 }
-
-// An empty TARVO_HOME for the life of one purchase, removed afterwards.
-class EmptyHome {
-  public:
-    EmptyHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-purchase-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        if (const char* old = std::getenv("TARVO_HOME")) previous_ = old;
-        ::setenv("TARVO_HOME", path_.c_str(), 1);
-    }
-    ~EmptyHome() {
-        if (previous_) {
-            ::setenv("TARVO_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TARVO_HOME");
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    EmptyHome(const EmptyHome&) = delete;
-    EmptyHome& operator=(const EmptyHome&) = delete;
-
-  private:
-    std::string path_;
-    std::optional<std::string> previous_;
-};
 
 // One purchase with a fresh wallet user (the new-card form); false, with the benchmark stopped, on failure.
 bool purchase(benchmark::State& state) {
@@ -105,7 +78,8 @@ double peakRssSinceResetMegabytes() {
 
 void BM_WholePurchaseThroughTheScreen(benchmark::State& state) {
     simulator();
-    EmptyHome home;
+    // An empty data folder for these purchases, removed afterwards.
+    const folders::OwnLibraryFolder home(folders::LibraryFolder::data, "tarvo-purchase");
     resetPeakRss();
     for (auto _ : state) {
         if (!purchase(state)) break;

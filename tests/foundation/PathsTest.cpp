@@ -18,9 +18,17 @@
 #include "tarvo/platform/foundation/UserDefaults.h"
 #include "tarvo/platform/foundation/VendorIdentifier.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/folders/OwnFolders.h"
 
 namespace tarvo::foundation {
 namespace {
+
+// The cases acted out as another user are built under /tmp, which every user may pass through: this
+// user's own temporary folder may be private to it (pam_tmpdir makes TMPDIR a folder of mode 0700), and
+// the other user would be stopped there before reaching the folder the case is about.
+folders::ScratchFolder folderAnotherUserCanReach() {
+    return folders::ScratchFolder("tarvo-paths", "/tmp");
+}
 
 TEST(Paths, AMissingFolderIsMadePrivateAndSomeoneElsesIsRefused) {
     testing::TemporaryHome home;
@@ -288,7 +296,7 @@ TEST(Paths, EveryFolderAndLinkOnTheWayIsCheckedUpToTheRoot) {
 // denied" or "Not a directory". Looked at as an ordinary user: this thread alone takes another user id.
 TEST(Paths, EachRefusalSaysWhatIsWrongAndWhatToDo) {
     namespace fs = std::filesystem;
-    testing::TemporaryHome home;
+    const auto home = folderAnotherUserCanReach();
     const bool root = ::geteuid() == 0;
     constexpr uid_t kUser = 65534;
     ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);  // root's; an ordinary user may pass through it
@@ -576,7 +584,7 @@ TEST(Paths, ThreadsShareTheKeptFolders) {
 // since, but its parent is still the first's, who could swap it.
 TEST(Paths, AFolderKeptForOneUserIsJudgedAgainForAnother) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can act as two users and give a folder away";
-    testing::TemporaryHome home;
+    const auto home = folderAnotherUserCanReach();
     constexpr uid_t kFirst = 65534, kSecond = 65533;
     ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
     const std::string parent = home.path() + "/first";

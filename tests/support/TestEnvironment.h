@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tarvo/platform/foundation/Clock.h"
+#include "tests/support/folders/OwnFolders.h"
 
 namespace tarvo::testing {
 
@@ -13,16 +14,11 @@ std::string readFile(const std::string& path);
 // A private TARVO_HOME for the duration of a test; removed with everything in it afterwards.
 class TemporaryHome {
   public:
-    TemporaryHome();
-    ~TemporaryHome();
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-    const std::string& path() const { return path_; }
+    TemporaryHome() : folder_(folders::LibraryFolder::data, "tarvo-home") {}
+    const std::string& path() const { return folder_.path(); }
 
   private:
-    std::string path_;
-    std::string previous_;
-    bool hadPrevious_ = false;
+    folders::OwnLibraryFolder folder_;
 };
 
 // Installs a manual clock on the main run loop and drops pending work; restores a system clock after.

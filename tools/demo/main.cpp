@@ -9,9 +9,6 @@
 // The library's files go to build/demo-home/{data,cache}, or to the folders TARVO_HOME and TARVO_CACHE
 // name, never to the user's own.
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -20,41 +17,24 @@
 
 #include "tarvo/platform/foundation/Log.h"
 #include "tarvo/platform/foundation/LogMasking.h"
+#include "tests/support/folders/OwnFolders.h"
 #include "tools/demo/PurchaseDriver.h"
 #include "tools/engine-sim/EngineSimulator.h"
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-struct Folders {
-    std::string data;
-    std::string caches;
-};
+using namespace tarvo;
 
 // The simulator's card token means nothing to a real engine: kept in the user's data folder, it would
 // turn up in the wallet of a real host of that user. So the demo keeps its files apart, unless told where.
-Folders useOwnFolders() {
-    Folders folders{environment("TARVO_HOME"), environment("TARVO_CACHE")};
-    if (folders.data.empty()) {
-        folders.data = TARVO_DEMO_HOME_DIR "/data";
+folders::OwnFolders demoFolders() {
+    const auto own = folders::useOwnFolders(TARVO_DEMO_HOME_DIR);
+    if (own.ownData) {
         // Each run starts from an empty store, as the simulator starts with an empty wallet.
         std::error_code ignored;
-        std::filesystem::remove_all(folders.data, ignored);
-        ::setenv("TARVO_HOME", folders.data.c_str(), 1);
+        std::filesystem::remove_all(own.data, ignored);
     }
-    if (folders.caches.empty()) {
-        folders.caches = TARVO_DEMO_HOME_DIR "/cache";
-        ::setenv("TARVO_CACHE", folders.caches.c_str(), 1);
-    }
-    // Mesa, behind the card capture's image filter, would keep its shader cache in ~/.cache; read when GL
-    // first starts.
-    if (environment("MESA_SHADER_CACHE_DIR").empty() && environment("MESA_SHADER_CACHE_DISABLE").empty())
-        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    return folders;
+    return own;
 }
 
 }  // namespace
@@ -76,7 +56,7 @@ int main(int argc, char** argv) {
             options.cardNumber = arg;
         }
     }
-    const Folders folders = useOwnFolders();
+    const auto folders = demoFolders();
     auto say = [](const std::string& line) { std::cout << line << std::endl; };
     options.say = [&](const std::string& line) { say("* " + line); };
     const auto sayFolders = [&] {

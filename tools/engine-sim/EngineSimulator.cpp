@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/folders/OwnFolders.h"
 #include "tools/engine-sim/TestCertificates.h"
 
 namespace tarvo::enginesim {
@@ -329,9 +330,12 @@ std::string writeCaFile(const std::string& path, const std::string& pem, bool& t
         return path;
     }
     // Written through the descriptor mkstemps opened (mode 0600, a name no one could guess), never
-    // reopened by name.
+    // reopened by name. The process's mark in the name lets a later simulator remove the file when this
+    // process is killed before it can.
+    const auto folder = std::filesystem::temp_directory_path();
+    folders::removeLeftovers(folder.string());
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarvo-engine-sim-ca-XXXXXX.pem").string();
+        (folder / ("tarvo-engine-sim-ca-" + folders::processMark() + "-XXXXXX.pem")).string();
     const int fd = mkstemps(pattern.data(), 4);
     if (fd < 0) throw std::runtime_error("engine simulator: cannot create the CA file");
     std::size_t done = 0;
