@@ -349,8 +349,14 @@ TEST(LogMaskingHelpers, ACardRightAfterAUrlEscapeIsMasked) {
         {"amex=%223782%20822463%2010005%22", "amex=%223782%2082****%20*0005%22"},
         // Read as an escape, "%41" is one character and no part of the word before the chain.
         {"%41a1 4111 1111 1111 1111 00", "%41a1 4111 11** **** 1111 00"},
+        // An escape's hex digits are no part of a run: after an escaped "@" the 19 digits are a run of
+        // their own, though the line shows 21 in a row.
+        {"WHERE pan LIKE '%406255818935935972029%'", "WHERE pan LIKE '%40625581*********2029%'"},
         // An escape joins nothing: groups parted by one stay as written.
         {"ids=4111%2C1111%2C1111%2C1111", "ids=4111%2C1111%2C1111%2C1111"},
+        // Stays as written, as the README says: a double-encoded quote, as a parameter holding an encoded
+        // URL carries one. Read as an escape, "%25" leaves the "22" glued onto the card, a run of 18.
+        {"next=%2F%3Fpan%3D%25224111111111111111%2522", "next=%2F%3Fpan%3D%25224111111111111111%2522"},
     };
     for (const auto& c : cases) EXPECT_EQ(maskCardNumbersInText(c.line), c.logged) << c.line;
 }

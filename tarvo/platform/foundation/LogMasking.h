@@ -41,9 +41,12 @@ bool isSensitiveLogKey(std::string_view key);
 //   word holds a card only at its start or between such neighbours, and its first group counts with
 //   its word: an IBAN ("DE44 6200 …") is a chain of fours.
 // Digits of every script count (a masked one becomes "*", a full-width one a full-width "*"). Left in
-// clear: a run of digits longer than 19 and any window of it; a card glued to other digits into a run
-// of 14 to 19 ("\x22" before a bare card); a card broken over a line; groups of other shapes (twelve
-// and four, six and thirteen); a card with groups of its separator on both sides, a four among them
+// clear: a run of digits longer than 19 and any window of it (a run that an escape's hex digits begin is
+// read from after them too: "%40" and a 19-digit card are an escaped "@" and a card); a card glued to
+// other digits into a run of 14 to 19 ("\x22" before a bare card); a card right after a double-encoded
+// escape whose last hex digit is a decimal one ("%2522", "%25A0": "%25" is one character, and the digits
+// after it glue onto the card); a card broken over a line; groups of other shapes (twelve and four, six
+// and thirteen); a card with groups of its separator on both sides, a four among them
 // ("12 4111 1111 1111 1111 5678": a chain of fours, as a hex dump prints one), or after a word of four
 // letters and digits ("ab12 4111 1111 1111 1111", as an IBAN starts); separators of two kinds within a
 // card (a dot and a slash, a blank beside a dot); other separators ("_", ",", ":", "|", "~", "=", ";",
